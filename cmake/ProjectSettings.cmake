@@ -1,0 +1,12 @@
+# One target that carries the language level and warnings for every target of the project.
+add_library(famenu_settings INTERFACE)
+target_compile_features(famenu_settings INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(MSVC)
+  target_compile_options(famenu_settings INTERFACE /W4 /utf-8)
+else()
+  target_compile_options(famenu_settings INTERFACE -Wall -Wextra -pedantic)
+endif()
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()

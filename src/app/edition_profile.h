@@ -1,0 +1,22 @@
+#pragma once
+// The edition profile: the one thing in which the seven builds differ.
+#include <cstdint>
+#include <string>
+
+namespace famenu {
+
+struct EditionProfile {
+    std::string editionName;
+    std::int32_t toolNumber = 0;
+};
+
+// Empty until LoadEditionProfile has run.
+const EditionProfile& editionProfile();
+
+// Stores this build's edition name and tool number.
+void LoadEditionProfile();
+
+// The last three characters of "000" followed by the decimal digits of the number.
+std::string ToolNumberText(std::int32_t toolNumber);
+
+}  // namespace famenu

@@ -1,0 +1,28 @@
+#pragma once
+// Tells whether another instance of the same build is running. Holding the guard
+// marks this process as the running instance; the operating system releases the mark
+// when the process ends in any way, so nothing is left behind after a crash.
+#include <memory>
+#include <string>
+
+namespace famenu {
+
+class InstanceGuard {
+public:
+    explicit InstanceGuard(std::string name);
+    ~InstanceGuard();
+    InstanceGuard(const InstanceGuard&) = delete;
+    InstanceGuard& operator=(const InstanceGuard&) = delete;
+
+    // True when this is the first instance; it then stays the holder until destroyed.
+    bool acquire();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The instance name of a build, the same for every start of that build by one user.
+std::string instanceNameOf(std::string_view deliverable);
+
+}  // namespace famenu

@@ -1,0 +1,37 @@
+#pragma once
+// The one seam through which every modal message box is shown. The windows install
+// a Qt implementation; tests install a scripted one that records and answers.
+#include <string>
+
+namespace famenu {
+
+// The button-and-icon values the program uses, with their classic numeric values.
+enum class MessageStyle : int {
+    OkOnly = 0,
+    YesNo = 4,
+    ExclamationOk = 48,
+    InformationOk = 64,
+};
+
+enum class MessageAnswer { Ok, Yes, No };
+
+struct Message {
+    std::string text;
+    MessageStyle style = MessageStyle::OkOnly;
+    std::string title;    // empty: the application title
+    std::string details;  // optional extra text the user may unfold
+};
+
+class Messages {
+public:
+    virtual ~Messages() = default;
+    virtual MessageAnswer show(const Message& message) = 0;
+
+    MessageAnswer show(std::string text, MessageStyle style = MessageStyle::OkOnly,
+                       std::string title = {})
+    {
+        return show(Message{std::move(text), style, std::move(title), {}});
+    }
+};
+
+}  // namespace famenu

@@ -1,0 +1,13 @@
+#include "app/start_up.h"
+
+namespace famenu {
+
+bool StartUp(InstanceGuard& guard, Messages& messages)
+{
+    if (guard.acquire())
+        return true;
+    messages.show(std::string(kSecondInstanceMessage), MessageStyle::ExclamationOk);
+    return false;
+}
+
+}  // namespace famenu

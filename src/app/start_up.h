@@ -1,0 +1,13 @@
+#pragma once
+#include "app/instance_guard.h"
+#include "app/messages.h"
+
+namespace famenu {
+
+inline constexpr std::string_view kSecondInstanceMessage = "已经有一个实例正在执行！";
+
+// The start-up decision: true when this process may go on to the welcome window;
+// false after the user has been told that another instance is running.
+bool StartUp(InstanceGuard& guard, Messages& messages);
+
+}  // namespace famenu

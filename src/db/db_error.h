@@ -1,0 +1,25 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace famenu {
+
+// A failure reported by the driver or the server. what() is the driver's text as the
+// user should see it; code branches on sqlState and nativeError.
+class DbError : public std::runtime_error {
+public:
+    DbError(std::string description, std::string sqlState, int nativeError)
+        : std::runtime_error(std::move(description)),
+          sqlState_(std::move(sqlState)),
+          nativeError_(nativeError)
+    {
+    }
+    const std::string& sqlState() const { return sqlState_; }
+    int nativeError() const { return nativeError_; }
+
+private:
+    std::string sqlState_;
+    int nativeError_;
+};
+
+}  // namespace famenu

@@ -1,0 +1,22 @@
+#pragma once
+// The connection routines the windows call.
+#include "app/messages.h"
+
+#include <string>
+#include <string_view>
+
+namespace famenu {
+
+// Closes an open connection and opens it anew on master. On failure the connection is
+// left closed, the driver's description is shown (OK only, no icon, application title)
+// and the result is false. Never throws.
+bool OpenDbConnection(std::string_view server, std::string_view user, std::string_view password,
+                      Messages& messages);
+
+// Closes the connection if it is open and releases it; silent when there is none.
+void CloseDbConnection();
+
+// AccountId := characters 2 to 4 of the label ("[001]name" gives "001").
+void SetAccountFromLabel(std::string_view label);
+
+}  // namespace famenu
