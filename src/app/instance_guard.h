@@ -4,6 +4,7 @@
 // when the process ends in any way, so nothing is left behind after a crash.
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace famenu {
 

@@ -1,5 +1,6 @@
 #include "app/instance_guard.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <sys/socket.h>

@@ -1,0 +1,35 @@
+#pragma once
+// Reading the six period values of the chosen account set and year.
+#include "app/messages.h"
+#include "db/db_connection.h"
+#include "period/period_state.h"
+#include "period/regional_dates.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace famenu {
+
+inline constexpr std::string_view kMissingPeriodValueMessage = "该账套没有固定资产启用信息，请检查确认！";
+
+struct PeriodLoad {
+    PeriodState state;                       // "0" for a missing value, "" for a skipped read
+    std::optional<std::int32_t> startMonth;  // nullopt when the start date was not read at all
+    bool valueMissing = false;               // the program must end once the load is over
+};
+
+// A start date whose text is not a date.
+class DateConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs the six reads in their fixed order; each missing value is reported through
+// messages the moment it is found. Reads are skipped while the connection is not open.
+// Throws DbError for a database failure and DateConversionError for an unreadable start date.
+PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId,
+                           std::string_view fiscalYear, const RegionalDates& dates, Messages& messages);
+
+}  // namespace famenu

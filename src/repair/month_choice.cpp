@@ -1,0 +1,51 @@
+#include "repair/month_choice.h"
+
+#include "period/check_period_state.h"
+
+#include <charconv>
+
+namespace famenu {
+
+std::vector<std::string> monthEntries(std::int32_t startMonth)
+{
+    std::vector<std::string> entries;
+    for (std::int32_t month = startMonth; month <= 12; ++month)
+        entries.push_back(std::to_string(month));
+    return entries;
+}
+
+std::optional<std::size_t> initialMonthSelection(const std::vector<std::string>& entries,
+                                                 std::string_view latestClosedMonth)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == latestClosedMonth)
+            return i;
+    return std::nullopt;
+}
+
+bool confirmClosedMonth(std::string_view selectedEntry, AppState& state, Messages& messages)
+{
+    int month = 0;
+    const auto [end, error] = std::from_chars(selectedEntry.data(), selectedEntry.data() + selectedEntry.size(), month);
+    if (error != std::errc{} || end != selectedEntry.data() + selectedEntry.size())
+        throw PeriodValueError("“" + std::string(selectedEntry) + "”不是有效的月份。");
+    state.closedMonth = static_cast<std::int16_t>(month);
+
+    if (state.closedMonth == 12) {
+        messages.show(std::string(kMonth12ClosedMessage), MessageStyle::OkOnly);
+        state.closedMonth = 0;
+        return false;
+    }
+    const std::string question = "您确定最新已结账月份是：" + std::string(selectedEntry) + "月吗？";
+    if (messages.show(question, MessageStyle::YesNo, std::string(kMonthQuestionTitle)) != MessageAnswer::Yes)
+        return false;
+    state.monthChoiceCancelled = false;
+    return true;
+}
+
+void closeMonthWindow(AppState& state)
+{
+    state.monthChoiceCancelled = state.closedMonth == 0;
+}
+
+}  // namespace famenu

@@ -1,0 +1,83 @@
+#include "repair/repair_fa.h"
+
+#include "db/db_error.h"
+#include "period/check_period_state.h"
+#include "repair/repair_statements.h"
+
+#include <charconv>
+#include <optional>
+
+namespace famenu {
+namespace {
+
+RepairInputs repairInputs(const AppState& state, std::string_view latestAccountingDate, const RegionalDates& dates)
+{
+    const auto date = dates.parse(latestAccountingDate);
+    if (!date) {
+        throw PeriodValueError("无法读取固定资产期间信息：最新会计日期“" + std::string(latestAccountingDate) +
+                               "”不是有效的日期。");
+    }
+    const CalendarDate next = newWritableDate(*date, state.closedMonth);
+    return {state.closedMonth, state.accountId, state.fiscalYear, dates.formatShort(next)};
+}
+
+// The largest month of the month table; nullopt when the table is empty.
+std::optional<std::int16_t> largestMonth(DbConnection& connection)
+{
+    const ResultSet result = connection.query(largestMonthQuery(), DbConnection::kNoTimeout);
+    if (result.rowCount() < 1)
+        return std::nullopt;
+    const DbValue& value = result.value(0, "mMonth");
+    if (!value)
+        return std::nullopt;
+    int month = 0;
+    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), month);
+    if (error != std::errc{} || end != value->data() + value->size())
+        throw DbError("最大月份“" + *value + "”不是有效的数字。", "22018", 0);
+    return static_cast<std::int16_t>(month);
+}
+
+void sendRepair(DbConnection& connection, const RepairInputs& inputs)
+{
+    DbTransaction transaction(connection);
+    for (const std::string& statement : repairUpdates(inputs))
+        connection.execute(statement, DbConnection::kNoTimeout);
+    if (connection.isOpen()) {
+        const auto largest = largestMonth(connection);
+        if (largest && *largest < inputs.closedMonth)
+            connection.execute(monthTopUp(inputs.closedMonth), DbConnection::kNoTimeout);
+    }
+    transaction.commit();
+}
+
+}  // namespace
+
+std::string RepairPreview(const AppState& state, std::string_view latestAccountingDate, const RegionalDates& dates)
+{
+    const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
+    std::string preview;
+    for (const std::string& statement : repairUpdates(inputs))
+        preview += statement + "\n";
+    preview += monthTopUp(inputs.closedMonth) + "\n";
+    return preview;
+}
+
+void RepairFA(DbConnection& connection, AppState& state, std::string_view latestAccountingDate,
+              BackupConfirmation& backup, const RegionalDates& dates, Messages& messages)
+{
+    state.backupConfirmed = false;
+    state.backupConfirmed = backup.confirmBackup();
+    if (!state.backupConfirmed)
+        return;
+
+    const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
+    try {
+        sendRepair(connection, inputs);
+    } catch (const DbError& error) {
+        messages.show(std::string(kRepairFailedMessage) + "\n" + error.what(), MessageStyle::ExclamationOk);
+        return;
+    }
+    messages.show(std::string(kRepairSucceededMessage), MessageStyle::OkOnly);
+}
+
+}  // namespace famenu

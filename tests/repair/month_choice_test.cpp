@@ -1,0 +1,100 @@
+// The month window's entries and the state machine of its two buttons.
+#include "repair/month_choice.h"
+
+#include "support/scripted_messages.h"
+
+#include <gtest/gtest.h>
+
+namespace famenu {
+namespace {
+
+using testing::ScriptedMessages;
+
+TEST(MonthEntries, FromTheStartMonthToDecember)
+{
+    EXPECT_EQ(monthEntries(3), (std::vector<std::string>{"3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+    EXPECT_EQ(monthEntries(12), std::vector<std::string>{"12"});
+    EXPECT_TRUE(monthEntries(13).empty());
+}
+
+TEST(MonthEntries, SelectsTheShownClosedMonthOnlyWhenItIsAnEntry)
+{
+    const auto entries = monthEntries(3);
+    EXPECT_EQ(initialMonthSelection(entries, "5"), 2u);
+    EXPECT_EQ(initialMonthSelection(entries, "2"), std::nullopt);   // below the start month
+    EXPECT_EQ(initialMonthSelection(entries, "05"), std::nullopt);  // not the same text
+    EXPECT_EQ(initialMonthSelection(entries, ""), std::nullopt);
+}
+
+// One user action in the month window.
+struct Step {
+    enum Kind { Set, Close } kind;
+    const char* month = "";
+    MessageAnswer answer = MessageAnswer::Yes;
+};
+
+struct MachineCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::int16_t closedMonth;
+    bool cancelled;
+    bool windowOpen;  // after the last step
+};
+
+class MonthStateMachine : public ::testing::TestWithParam<MachineCase> {};
+
+TEST_P(MonthStateMachine, EndsInThisState)
+{
+    AppState state;  // as a fresh main window leaves it
+    state.closedMonth = 0;
+    state.monthChoiceCancelled = true;
+    ScriptedMessages messages;
+    bool open = true;
+    for (const Step& step : GetParam().steps) {
+        ASSERT_TRUE(open);
+        if (step.kind == Step::Set) {
+            messages.answer({step.answer});
+            open = !confirmClosedMonth(step.month, state, messages);
+        } else {
+            open = false;
+            closeMonthWindow(state);
+        }
+    }
+    EXPECT_EQ(state.closedMonth, GetParam().closedMonth);
+    EXPECT_EQ(state.monthChoiceCancelled, GetParam().cancelled);
+    EXPECT_EQ(open, GetParam().windowOpen);
+}
+
+using Y = MessageAnswer;
+INSTANTIATE_TEST_SUITE_P(
+    Table, MonthStateMachine,
+    ::testing::Values(
+        MachineCase{"yes", {{Step::Set, "5", Y::Yes}}, 5, false, false},
+        MachineCase{"no_stays_open_with_month", {{Step::Set, "5", Y::No}}, 5, true, true},
+        MachineCase{"no_then_close_goes_on", {{Step::Set, "5", Y::No}, {Step::Close}}, 5, false, false},
+        MachineCase{"twelve_refused", {{Step::Set, "12"}}, 0, true, true},
+        MachineCase{"twelve_then_close_cancels", {{Step::Set, "12"}, {Step::Close}}, 0, true, false},
+        MachineCase{"no_then_twelve_then_close_cancels",
+                    {{Step::Set, "5", Y::No}, {Step::Set, "12"}, {Step::Close}}, 0, true, false},
+        MachineCase{"close_at_once_cancels", {{Step::Close}}, 0, true, false},
+        MachineCase{"no_then_yes_other_month", {{Step::Set, "5", Y::No}, {Step::Set, "6", Y::Yes}}, 6, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MonthQuestions, TextsButtonsAndTitles)
+{
+    AppState state;
+    ScriptedMessages messages;
+    messages.answer({MessageAnswer::No});
+    confirmClosedMonth("5", state, messages);
+    confirmClosedMonth("12", state, messages);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, "您确定最新已结账月份是：5月吗？");
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::YesNo);
+    EXPECT_EQ(messages.shown()[0].title, "结账月份选择");
+    EXPECT_EQ(messages.shown()[1].text, "本年度12月份已结账，请进入下年度操作！");
+    EXPECT_EQ(messages.shown()[1].style, MessageStyle::OkOnly);
+    EXPECT_EQ(messages.shown()[1].title, "固定资产菜单修复工具");
+}
+
+}  // namespace
+}  // namespace famenu
