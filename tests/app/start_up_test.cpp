@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#ifndef _WIN32
 #include <csignal>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 namespace famenu {
 namespace {
@@ -43,6 +45,7 @@ TEST(StartUp, AnotherBuildIsNotRefused)
     EXPECT_TRUE(twentyOne.acquire());
 }
 
+#ifndef _WIN32  // fork and signals; the Windows counterpart is in tests/windows
 TEST(StartUp, ReleasedWhenTheHolderEndsEvenByKill)
 {
     const std::string name = uniqueName("famenu-repair-30sp");
@@ -71,6 +74,7 @@ TEST(StartUp, ReleasedWhenTheHolderEndsEvenByKill)
     ::close(ready[0]);
     ::close(ready[1]);
 }
+#endif
 
 }  // namespace
 }  // namespace famenu
