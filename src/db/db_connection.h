@@ -19,6 +19,8 @@ class DbConnection {
 public:
     static constexpr int kDefaultTimeoutSeconds = 3600;  // the connection's own reads
     static constexpr int kNoTimeout = 0;
+    // An unreachable server must not freeze the window for minutes.
+    static constexpr int kLoginTimeoutSeconds = 15;
 
     DbConnection();
     ~DbConnection();

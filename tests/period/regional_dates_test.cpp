@@ -30,6 +30,7 @@ TEST(YearFirstDates, RefusesWhatIsNotADate)
     }
 }
 
+#ifndef _WIN32  // the Windows conversions follow the user's settings: tests/windows
 TEST(UserRegionalDates, WritesYearFirstWithoutLeadingZerosAndReadsItBack)
 {
     const RegionalDates& dates = userRegionalDates();
@@ -47,6 +48,7 @@ TEST(UserRegionalDates, FallsBackToTheLocalesOwnForm)
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed, (CalendarDate{2008, 3, 15}));
 }
+#endif
 
 }  // namespace
 }  // namespace famenu

@@ -110,7 +110,9 @@ TEST(RepairFlow, AsksWithTheStatementsThenStopsOnNo)
     EXPECT_NE(question.details.find("update QMSYSTEM..ua_account_sub set iModiPeri=4where cacc_id=001 and "
                                     "iyear=2008and csub_id='FA'\n"),
               std::string::npos);
-    EXPECT_NE(question.details.find("set cValue='2008-4-15'"), std::string::npos);
+    // The date goes out in the user's short form ("2008-4-15" on Linux, e.g. "4/15/2008" on Windows).
+    EXPECT_NE(question.details.find("set cValue='" + userRegionalDates().formatShort({2008, 4, 15}) + "'"),
+              std::string::npos);
     EXPECT_NE(question.details.find("select 3,sid from fa_models where sid<>0 \n"), std::string::npos);
     EXPECT_EQ(flow.backup.shown, 0);
     EXPECT_EQ(flow.state.closedMonth, 3);  // a refusal resets nothing

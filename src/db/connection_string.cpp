@@ -1,0 +1,164 @@
+#include "db/connection_string.h"
+
+#include "db/db_error.h"
+#include "db/suite_names.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace famenu {
+namespace {
+
+constexpr std::string_view kDefaultPort = "1433";
+constexpr std::string_view kLocalAddress = "127.0.0.1";
+constexpr std::string_view kPasswordMask = "********";
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isLocalName(std::string_view host)
+{
+    constexpr std::array<std::string_view, 4> kLocalNames = {"(local)", ".", "localhost", "127.0.0.1"};
+    return std::any_of(kLocalNames.begin(), kLocalNames.end(),
+                       [&](std::string_view name) { return equalsIgnoringCase(host, name); });
+}
+
+// The standard ODBC quoting: braces, a closing brace doubled.
+std::string bracedDoublingBraces(std::string_view value)
+{
+    std::string out = "{";
+    for (char c : value) {
+        out += c;
+        if (c == '}')
+            out += '}';
+    }
+    out += '}';
+    return out;
+}
+
+// FreeTDS takes everything up to the first "};" literally and does not undo a doubled
+// brace; a value that ends with '}' is fine because every pair is followed by ';'.
+std::string bracedForFreeTds(std::string_view value, std::string_view keyword)
+{
+    if (value.find("};") != std::string_view::npos)
+        throw DbError("连接参数 " + std::string(keyword) +
+                          " 含有 \"};\"，FreeTDS 驱动程序无法接收。\n"
+                          "The " + std::string(keyword) +
+                          " value contains \"};\", which the FreeTDS driver cannot receive.",
+                      "HY024", 0);
+    return "{" + std::string(value) + "}";
+}
+
+class ConnectionStringWriter {
+public:
+    explicit ConnectionStringWriter(bool freeTds) : freeTds_(freeTds) {}
+
+    void add(std::string_view keyword, std::string_view value)
+    {
+        text_ += keyword;
+        text_ += '=';
+        text_ += freeTds_ ? bracedForFreeTds(value, keyword) : bracedDoublingBraces(value);
+        // FreeTDS fails on a braced value that ends the string without ';'.
+        text_ += ';';
+    }
+
+    std::string text() && { return std::move(text_); }
+
+private:
+    bool freeTds_;
+    std::string text_;
+};
+
+std::string build(const ConnectionSettings& settings, std::string_view driver, std::string_view password)
+{
+    const bool freeTds = isFreeTdsDriver(driver);
+    const std::string_view database =
+        settings.database.empty() ? suite::kMasterDatabase : std::string_view(settings.database);
+    ConnectionStringWriter writer(freeTds);
+    writer.add("DRIVER", driver);
+    if (freeTds) {
+        const ServerAddress address = resolveServerAddress(settings.server);
+        writer.add("SERVER", address.instance.empty() ? address.host : address.host + "\\" + address.instance);
+        if (!address.port.empty())
+            writer.add("PORT", address.port);
+    } else {
+        writer.add("Server", trimmed(settings.server));
+    }
+    writer.add("UID", settings.user);
+    writer.add("PWD", password);
+    writer.add("DATABASE", database);
+    if (freeTds) {
+        // Without an explicit version FreeTDS may fall back to a login that hangs.
+        writer.add("TDS_Version", "7.4");
+        writer.add("ClientCharset", "UTF-8");
+    } else if (equalsIgnoringCase(driver, "ODBC Driver 18 for SQL Server")) {
+        // Driver 18 requires encryption by default; the suite's older servers have none.
+        writer.add("Encrypt", "Optional");
+        writer.add("TrustServerCertificate", "yes");
+    }
+    return std::move(writer).text();
+}
+
+}  // namespace
+
+ServerAddress resolveServerAddress(std::string_view serverText)
+{
+    std::string_view text = trimmed(serverText);
+    if (startsWithIgnoringCase(text, "tcp:"))
+        text = trimmed(text.substr(4));
+
+    ServerAddress address;
+    if (const auto comma = text.find(','); comma != std::string_view::npos) {
+        address.port = std::string(trimmed(text.substr(comma + 1)));
+        text = trimmed(text.substr(0, comma));
+    }
+    if (const auto backslash = text.find('\\'); backslash != std::string_view::npos) {
+        address.instance = std::string(text.substr(backslash + 1));
+        text = text.substr(0, backslash);
+    }
+    address.host = isLocalName(text) ? std::string(kLocalAddress) : std::string(text);
+    if (address.port.empty() && address.instance.empty())
+        address.port = std::string(kDefaultPort);
+    return address;
+}
+
+bool isFreeTdsDriver(std::string_view driver)
+{
+    constexpr std::string_view kName = "freetds";
+    for (std::size_t i = 0; i + kName.size() <= driver.size(); ++i)
+        if (equalsIgnoringCase(driver.substr(i, kName.size()), kName))
+            return true;
+    return false;
+}
+
+std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver)
+{
+    return build(settings, driver, settings.password);
+}
+
+std::string maskedConnectionString(const ConnectionSettings& settings, std::string_view driver)
+{
+    return build(settings, driver, kPasswordMask);
+}
+
+}  // namespace famenu

@@ -1,0 +1,30 @@
+#pragma once
+// The DSN-less connection string for the chosen ODBC driver.
+#include "db/db_connection.h"
+
+#include <string>
+#include <string_view>
+
+namespace famenu {
+
+// A server as SQL Server users type it, resolved for FreeTDS, which knows neither
+// "(local)" nor "tcp:" nor a default port.
+struct ServerAddress {
+    std::string host;
+    std::string instance;  // empty: the default instance
+    std::string port;      // empty only with an instance: FreeTDS asks the browser service
+};
+
+ServerAddress resolveServerAddress(std::string_view serverText);
+
+bool isFreeTdsDriver(std::string_view driver);
+
+// Every value is braced, so ';' '=' '{' '}' in a password or a server name can neither end
+// the value nor add a keyword. Throws DbError for a value the driver cannot receive intact
+// (FreeTDS ends a braced value at the first "};" and has no escape for it).
+std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver);
+
+// The same string with the password replaced, for diagnostics.
+std::string maskedConnectionString(const ConnectionSettings& settings, std::string_view driver);
+
+}  // namespace famenu

@@ -1,0 +1,81 @@
+#include "db/mod_function.h"
+
+#include "app/app_state.h"
+#include "db/db_connection.h"
+#include "db/db_error.h"
+#include "db/suite_names.h"
+
+#include <exception>
+
+namespace famenu {
+namespace {
+
+// Length in bytes of the UTF-8 sequence that starts with lead.
+std::size_t sequenceLength(unsigned char lead)
+{
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+// count characters of text from the character at index first (both in code points).
+std::string_view characters(std::string_view text, std::size_t first, std::size_t count)
+{
+    std::size_t begin = 0;
+    for (std::size_t skipped = 0; skipped < first && begin < text.size(); ++skipped)
+        begin += sequenceLength(static_cast<unsigned char>(text[begin]));
+    begin = std::min(begin, text.size());
+    std::size_t end = begin;
+    for (std::size_t taken = 0; taken < count && end < text.size(); ++taken)
+        end += sequenceLength(static_cast<unsigned char>(text[end]));
+    end = std::min(end, text.size());
+    return text.substr(begin, end - begin);
+}
+
+void showFailure(Messages& messages, const std::string& text)
+{
+    try {
+        messages.show(text, MessageStyle::OkOnly);
+    } catch (...) {
+        // Nothing more can be told; the result false still reports the failure.
+    }
+}
+
+}  // namespace
+
+bool OpenDbConnection(std::string_view server, std::string_view user, std::string_view password,
+                      Messages& messages)
+{
+    try {
+        DbConnection& connection = dbConnection();
+        if (connection.isOpen())
+            connection.close();
+        connection.open(ConnectionSettings{std::string(server), std::string(user), std::string(password),
+                                           std::string(suite::kMasterDatabase)});
+        return true;
+    } catch (const std::exception& error) {
+        if (dbConnectionExists())
+            dbConnection().close();
+        showFailure(messages, error.what());
+        return false;
+    }
+}
+
+void CloseDbConnection()
+{
+    if (!dbConnectionExists())
+        return;
+    dbConnection().close();
+    releaseDbConnection();
+}
+
+void SetAccountFromLabel(std::string_view label)
+{
+    appState().accountId = std::string(characters(label, 1, 3));
+}
+
+}  // namespace famenu

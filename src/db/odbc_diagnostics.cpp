@@ -1,0 +1,71 @@
+#include "db/odbc_diagnostics.h"
+
+#include "db/odbc_text.h"
+
+#include <string>
+#include <vector>
+
+namespace famenu::odbc {
+namespace {
+
+struct DiagnosticRecord {
+    std::string sqlState;
+    int nativeError = 0;
+    std::string text;
+};
+
+bool readRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number, DiagnosticRecord& record)
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER nativeError = 0;
+    std::vector<SQLWCHAR> text(512);
+    SQLSMALLINT textLength = 0;
+    SQLRETURN rc = SQLGetDiagRecW(handleType, handle, number, state, &nativeError, text.data(),
+                                  SQLSMALLINT(text.size()), &textLength);
+    if (rc == SQL_SUCCESS_WITH_INFO && textLength >= SQLSMALLINT(text.size())) {
+        text.resize(std::size_t(textLength) + 1);
+        rc = SQLGetDiagRecW(handleType, handle, number, state, &nativeError, text.data(), SQLSMALLINT(text.size()),
+                            &textLength);
+    }
+    if (!SQL_SUCCEEDED(rc))
+        return false;
+    record.sqlState = toUtf8(state, 5);
+    record.nativeError = int(nativeError);
+    const std::size_t length = std::min(std::size_t(std::max<SQLSMALLINT>(textLength, 0)), text.size() - 1);
+    record.text = toUtf8(text.data(), length);
+    return true;
+}
+
+}  // namespace
+
+DbError diagnosticError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view call)
+{
+    std::string description;
+    std::string sqlState;
+    int nativeError = 0;
+    DiagnosticRecord record;
+    for (SQLSMALLINT number = 1; handle != SQL_NULL_HANDLE && readRecord(handleType, handle, number, record);
+         ++number) {
+        if (number == 1) {
+            sqlState = record.sqlState;
+            nativeError = record.nativeError;
+        } else {
+            description += '\n';
+        }
+        description += record.text;
+    }
+    if (description.empty())
+        return DbError("数据库驱动程序报告失败，但未给出原因（" + std::string(call) +
+                           "）。\nThe database driver reported a failure without a description (" +
+                           std::string(call) + ").",
+                       sqlState.empty() ? "HY000" : sqlState, nativeError);
+    return DbError(std::move(description), std::move(sqlState), nativeError);
+}
+
+void throwIfFailed(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view call)
+{
+    if (!SQL_SUCCEEDED(rc))
+        throw diagnosticError(handleType, handle, call);
+}
+
+}  // namespace famenu::odbc

@@ -1,0 +1,249 @@
+#include "db/ui/login_window.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/handler_guard.h"
+#include "app/ui/controls.h"
+#include "app/ui/fonts.h"
+#include "app/ui/text_conversion.h"
+#include "app/ui/window_services.h"
+#include "db/db_error.h"
+#include "db/login_queries.h"
+#include "db/mod_function.h"
+#include "db/suite_names.h"
+#include "db/ui/star_password_style.h"
+#include "period/ui/main_window.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu {
+namespace {
+
+constexpr qreal kControlPoints = 9;
+
+// Focus that moves because a window (a message box, a list's pop-up) came or went is no
+// leaving or entering by the user.
+bool isUsersFocusChange(const QEvent& event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+           reason != Qt::MenuBarFocusReason;
+}
+
+QLabel* addCaption(QWidget& window, const QString& name, const QString& text, const TwipsRect& box)
+{
+    QLabel* label = addLabel(window, name, text, box);
+    label->setFont(songFont(kControlPoints));
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    return label;
+}
+
+template <typename Control>
+Control* addControl(QWidget& window, const QString& name, const TwipsRect& box)
+{
+    auto* control = new Control(&window);
+    control->setObjectName(name);
+    control->setFont(songFont(kControlPoints));
+    placeInTwips(*control, box);
+    return control;
+}
+
+}  // namespace
+
+LoginWindow::LoginWindow()
+{
+    setObjectName(u"frmLogin"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setWindowTitle(u"登陆"_s);
+    setWindowIcon(QIcon(u":/pictures/login_icon.svg"_s));
+    setFont(songFont(12));
+    setBackgroundColour(*this, kSystemWindowColour);
+    fixClientSizeInTwips(*this, 8100, 5160);
+    buildControls();
+    centreOnScreen(*this);
+}
+
+void LoginWindow::buildControls()
+{
+    addPicture(*this, u"Image1"_s, u":/pictures/background.svg"_s, {0, -30, 8100, 5205});
+
+    addCaption(*this, u"Label1"_s, u"服务器："_s, {2130, 1440, 1095, 180});
+    txtServer_ = addControl<QLineEdit>(*this, u"txtServer"_s, {3180, 1365, 2685, 330});
+    txtServer_->setText(u"(local)"_s);
+    addCaption(*this, u"Label2"_s, u"SA密码："_s, {2130, 1960, 1095, 180});
+    txtPass_ = addControl<QLineEdit>(*this, u"txtPass"_s, {3180, 1885, 2685, 330});
+    auto* starStyle = new StarPasswordStyle;
+    starStyle->setParent(txtPass_);
+    txtPass_->setStyle(starStyle);
+    txtPass_->setEchoMode(QLineEdit::Password);
+    addCaption(*this, u"Label3"_s, u"帐套："_s, {2130, 2480, 1095, 180});
+    cobAccount_ = addControl<QComboBox>(*this, u"Cob_Account"_s, {3180, 2430, 2685, 300});
+    addCaption(*this, u"Label4"_s, u"会计年度："_s, {2325, 3000, 900, 180})->adjustSize();
+    cobYear_ = addControl<QComboBox>(*this, u"Cob_Year"_s, {3180, 2940, 2685, 300});
+    QPushButton* ok = addButton(*this, u"Cmd_OK"_s, u"确定"_s, {3000, 3750, 975, 375});
+    ok->setFont(songFont(kControlPoints));
+    ok->setDefault(true);
+    QPushButton* exit = addButton(*this, u"Cmd_Exit"_s, u"退出"_s, {4380, 3750, 975, 375});
+    exit->setFont(songFont(kControlPoints));
+
+    setTabOrder(txtServer_, txtPass_);
+    setTabOrder(txtPass_, cobAccount_);
+    setTabOrder(cobAccount_, ok);
+    setTabOrder(ok, exit);
+    setTabOrder(exit, cobYear_);
+    txtServer_->setFocus();
+
+    txtServer_->installEventFilter(this);
+    txtPass_->installEventFilter(this);
+    cobAccount_->installEventFilter(this);
+    connect(txtServer_, &QLineEdit::textChanged, this, &LoginWindow::emptyLists);
+    connect(txtPass_, &QLineEdit::textChanged, this, &LoginWindow::emptyLists);
+    connect(cobAccount_, &QComboBox::activated, this, &LoginWindow::takeAccount);
+    connect(cobYear_, &QComboBox::activated, this, &LoginWindow::takeYear);
+    connect(ok, &QPushButton::clicked, this, &LoginWindow::openMainWindow);
+    connect(exit, &QPushButton::clicked, this, &LoginWindow::exitLogin);
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == txtServer_ || watched == txtPass_)) {
+        if (!checkingServer_ && isUsersFocusChange(*event))
+            checkServerOnLeave(*static_cast<QLineEdit*>(watched));
+    } else if (event->type() == QEvent::FocusIn && watched == cobAccount_) {
+        if (!checkingServer_ && isUsersFocusChange(*event)) connectOnAccountListFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void LoginWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The window has no cancel button: Esc does not close it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void LoginWindow::checkServerOnLeave(QLineEdit& box)
+{
+    if (!txtServer_->text().isEmpty()) return;
+    checkingServer_ = true;
+    windowServices().messages.show("请输入服务器名称！", MessageStyle::OkOnly, "登陆提示");
+    box.setFocus();
+    checkingServer_ = false;
+}
+
+void LoginWindow::connectOnAccountListFocus()
+{
+    if (cobAccount_->count() > 0) return;
+    Messages& messages = windowServices().messages;
+    RunHandler(messages, [&] {
+        if (OpenDbConnection(toUtf8(txtServer_->text()), "SA", toUtf8(txtPass_->text()), messages))
+            getAccount();
+    });
+}
+
+void LoginWindow::getAccount()
+{
+    cobAccount_->clear();
+    ListRead accounts;
+    try {
+        accounts = readAccountLabels(dbConnection());
+    } catch (const DbError&) {
+        return;
+    }
+    if (accounts.complete && accounts.entries.empty()) {
+        txtPass_->setFocus();
+        return;
+    }
+    for (const std::string& entry : accounts.entries) cobAccount_->addItem(toQString(entry));
+    cobAccount_->setCurrentIndex(-1);
+    if (accounts.complete) selectAccount(0);
+}
+
+void LoginWindow::getYear()
+{
+    cobYear_->clear();
+    ListRead years;
+    bool failed = false;
+    try {
+        years = readFiscalYears(dbConnection(), appState().accountId);
+    } catch (const DbError&) {
+        failed = true;
+    }
+    for (const std::string& entry : years.entries) cobYear_->addItem(toQString(entry));
+    cobYear_->setCurrentIndex(-1);
+    if (failed || !years.complete || years.entries.empty()) {
+        windowServices().messages.show(std::string(kNoYearMessage), MessageStyle::InformationOk,
+                                       std::string(kNoYearTitle));
+        return;
+    }
+    selectYear(cobYear_->count() - 1);
+}
+
+// Choosing an entry from code runs the list's click handler, as a user's choice does.
+void LoginWindow::selectAccount(int index)
+{
+    cobAccount_->setCurrentIndex(index);
+    takeAccount();
+}
+
+void LoginWindow::selectYear(int index)
+{
+    cobYear_->setCurrentIndex(index);
+    takeYear();
+}
+
+void LoginWindow::takeAccount()
+{
+    RunHandler(windowServices().messages, [this] {
+        SetAccountFromLabel(toUtf8(cobAccount_->currentText()));
+        getYear();
+    });
+}
+
+void LoginWindow::takeYear()
+{
+    appState().fiscalYear = toUtf8(cobYear_->currentText());
+}
+
+void LoginWindow::emptyLists()
+{
+    cobAccount_->clear();
+    cobYear_->clear();
+}
+
+void LoginWindow::openMainWindow()
+{
+    // An account set alone is not enough: without a year of its own the account
+    // database would be named after an empty or another set's year.
+    if (cobAccount_->currentIndex() < 0 || cobYear_->currentIndex() < 0) return;
+    RunHandler(windowServices().messages, [this] {
+        AppState& state = appState();
+        state.accountDatabase = suite::accountDatabaseName(state.accountId, state.fiscalYear);
+        dbConnection().setDefaultDatabase(state.accountDatabase);
+        auto mainWindow = std::make_unique<MainWindow>();
+        if (!mainWindow->load()) return;
+        mainWindow.release()->show();
+        close();
+    });
+}
+
+void LoginWindow::exitLogin()
+{
+    CloseDbConnection();
+    close();
+}
+
+}  // namespace famenu

@@ -1,0 +1,46 @@
+#pragma once
+// The login window: server, SA password, account set and fiscal year; its OK hands over
+// to the main window.
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+namespace famenu {
+
+class LoginWindow final : public QDialog {
+    Q_OBJECT
+public:
+    LoginWindow();
+
+    // Fills the account-set list and selects its first entry.
+    void getAccount();
+    // Fills the fiscal-year list of the current account set and selects the latest year.
+    void getYear();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    void checkServerOnLeave(QLineEdit& box);
+    void connectOnAccountListFocus();
+    void emptyLists();
+    void selectAccount(int index);
+    void selectYear(int index);
+    void takeAccount();
+    void takeYear();
+    void openMainWindow();
+    void exitLogin();
+
+    QLineEdit* txtServer_ = nullptr;
+    QLineEdit* txtPass_ = nullptr;
+    QComboBox* cobAccount_ = nullptr;
+    QComboBox* cobYear_ = nullptr;
+    // Set while the server check runs, so that the focus it hands back (and the message
+    // box it shows) do not raise the other box's check.
+    bool checkingServer_ = false;
+};
+
+}  // namespace famenu

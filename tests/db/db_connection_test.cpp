@@ -1,0 +1,343 @@
+// The database layer through unixODBC and the real FreeTDS driver against the in-process
+// SQL Server stand-in.
+#include "app/app_state.h"
+#include "app/app_title.h"
+#include "db/db_connection.h"
+#include "db/db_error.h"
+#include "db/login_queries.h"
+#include "db/mod_function.h"
+#include "support/scripted_messages.h"
+#include "support/standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace famenu {
+namespace {
+
+using testing::ScriptedMessages;
+using testing::StandinFixture;
+
+constexpr std::string_view kTestTable = R"(
+CREATE DATABASE DBTEST
+GO
+USE DBTEST
+GO
+CREATE TABLE T (id int NOT NULL, name nvarchar(60) NULL)
+GO
+INSERT INTO T (id, name) VALUES (1, NULL), (2, N''), (3, N'中文')
+)";
+
+// A socket on 127.0.0.1 that is closed again, or listens and never accepts.
+class LocalSocket {
+public:
+    explicit LocalSocket(bool listening)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            (listening && ::listen(fd_, 4) != 0))
+            ADD_FAILURE() << "no local socket";
+        port_ = ntohs(address.sin_port);
+        if (!listening)
+            close();
+    }
+    ~LocalSocket() { close(); }
+    std::string serverText() const { return "127.0.0.1," + std::to_string(port_); }
+
+private:
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+bool contains(const std::string& text, std::string_view part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class DbConnectionTest : public ::testing::Test {
+protected:
+    void TearDown() override { CloseDbConnection(); }
+
+    bool openProcessConnection(const std::string& password)
+    {
+        return OpenDbConnection(standin.serverText(), "sa", password, messages);
+    }
+
+    StandinFixture standin;
+    ScriptedMessages messages;
+};
+
+TEST_F(DbConnectionTest, OpensOnMasterAndReadsTheAccountList)
+{
+    ASSERT_TRUE(openProcessConnection(standin.saPassword())) << ::testing::PrintToString(messages.texts());
+    EXPECT_TRUE(messages.shown().empty());
+    ASSERT_TRUE(dbConnectionExists());
+    EXPECT_TRUE(dbConnection().isOpen());
+
+    const ListRead accounts = readAccountLabels(dbConnection());
+    ASSERT_FALSE(accounts.entries.empty());
+    EXPECT_EQ(accounts.entries.front(), "[001]演示科技有限公司");
+
+    SetAccountFromLabel(accounts.entries.front());
+    EXPECT_EQ(appState().accountId, "001");
+}
+
+TEST_F(DbConnectionTest, ReopensOnMasterAfterADatabaseSwitch)
+{
+    ASSERT_TRUE(openProcessConnection(standin.saPassword()));
+    const std::string accountTableQuery = "select max(imonth) as mMonth from dbo.fa_VtsObject";
+    dbConnection().setDefaultDatabase("QMDATA_001_2008");
+    EXPECT_NO_THROW(dbConnection().query(accountTableQuery));
+
+    ASSERT_TRUE(openProcessConnection(standin.saPassword()));
+    try {
+        dbConnection().query(accountTableQuery);
+        FAIL() << "the account table must not be found on master";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.nativeError(), 208);
+    }
+}
+
+TEST_F(DbConnectionTest, CloseReleasesTheConnectionAndIsSilentWithoutOne)
+{
+    ASSERT_TRUE(openProcessConnection(standin.saPassword()));
+    CloseDbConnection();
+    EXPECT_FALSE(dbConnectionExists());
+    EXPECT_NO_THROW(CloseDbConnection());
+
+    dbConnection();  // a closed one
+    EXPECT_NO_THROW(CloseDbConnection());
+    EXPECT_FALSE(dbConnectionExists());
+}
+
+TEST_F(DbConnectionTest, RefusedLogInShowsTheDriversTextWithoutThePassword)
+{
+    const std::string wrongPassword = "Wrong;Pass}word";
+    EXPECT_FALSE(openProcessConnection(wrongPassword));
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const Message& shown = messages.shown().front();
+    EXPECT_TRUE(contains(shown.text, "[FreeTDS][SQL Server]Login failed for user 'sa'.")) << shown.text;
+    EXPECT_FALSE(contains(shown.text, "Wrong")) << shown.text;
+    EXPECT_EQ(shown.style, MessageStyle::OkOnly);
+    EXPECT_EQ(shown.title, kApplicationTitle);
+    EXPECT_FALSE(dbConnection().isOpen());
+}
+
+TEST_F(DbConnectionTest, OpenFailsWhereNothingListens)
+{
+    const LocalSocket closed(false);
+    EXPECT_FALSE(OpenDbConnection(closed.serverText(), "sa", standin.saPassword(), messages));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(contains(messages.shown().front().text, "Unable to connect")) << messages.shown().front().text;
+    EXPECT_FALSE(dbConnection().isOpen());
+}
+
+TEST_F(DbConnectionTest, LoginTimeOutEndsTheWaitForAServerThatNeverAnswers)
+{
+    const LocalSocket silent(true);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(OpenDbConnection(silent.serverText(), "sa", standin.saPassword(), messages));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_FALSE(dbConnection().isOpen());
+}
+
+class OpenConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standin.runScript(kTestTable);
+        connection.open(standin.settings());
+        standin.clearLog();
+    }
+
+    StandinFixture standin;
+    DbConnection connection;
+};
+
+TEST_F(OpenConnectionTest, SwitchesTheDefaultDatabase)
+{
+    connection.setDefaultDatabase("QMDATA_001_2008");
+    EXPECT_EQ(standin.batches(), std::vector<std::string>{"USE [QMDATA_001_2008]"});
+    const ResultSet result = connection.query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)");
+    ASSERT_EQ(result.rowCount(), 1u);
+    EXPECT_EQ(result.value(0, "flagFa"), DbValue("2"));
+}
+
+TEST_F(OpenConnectionTest, UnknownDefaultDatabaseIsError911AndTheConnectionStaysUsable)
+{
+    try {
+        connection.setDefaultDatabase("QMDATA_999_2008");
+        FAIL() << "expected DbError";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.nativeError(), 911);
+        EXPECT_EQ(error.sqlState(), "08004");
+        EXPECT_TRUE(contains(error.what(), "QMDATA_999_2008")) << error.what();
+    }
+    EXPECT_TRUE(connection.isOpen());
+    EXPECT_EQ(connection.query("SELECT name FROM DBTEST..T WHERE id = 3").value(0, std::size_t{0}), DbValue("中文"));
+}
+
+TEST_F(OpenConnectionTest, KeepsNullApartFromEmptyText)
+{
+    const ResultSet result = connection.query("SELECT id, name FROM DBTEST..T ORDER BY id");
+    ASSERT_EQ(result.rowCount(), 3u);
+    EXPECT_EQ(result.columnNames(), (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(result.value(0, "id"), DbValue("1"));
+    EXPECT_EQ(result.value(0, "name"), std::nullopt);
+    EXPECT_EQ(result.value(1, "name"), DbValue(""));
+    EXPECT_EQ(result.value(2, "name"), DbValue("中文"));
+}
+
+TEST_F(OpenConnectionTest, ChineseTextRoundTripsAndLongValuesArriveWhole)
+{
+    const std::string name = "演示科技有限公司";
+    connection.execute("UPDATE DBTEST..T SET name = N'" + name + "' WHERE id = 1");
+    EXPECT_EQ(standin.readValue("SELECT name FROM DBTEST..T WHERE id = 1"), DbValue(name));
+
+    // Longer than one SQLGetData piece, with characters split across the pieces.
+    std::string longText;
+    for (int i = 0; i < 1500; ++i)
+        longText += "汉z";
+    standin.runScript("CREATE TABLE DBTEST..L (v nvarchar(4000) NULL)\nGO\nINSERT INTO DBTEST..L (v) VALUES (N'" +
+                      longText + "')");
+    EXPECT_EQ(connection.query("SELECT v FROM DBTEST..L").value(0, std::size_t{0}), DbValue(longText));
+}
+
+TEST_F(OpenConnectionTest, StatementTextsArriveByteForByte)
+{
+    connection.setDefaultDatabase("QMDATA_001_2008");
+    standin.clearLog();
+    const std::vector<std::string> texts = {
+        "update QMSYSTEM..ua_account_sub set iModiPeri=4where cacc_id=001 and iyear=2008and csub_id='FA'",
+        "insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ",
+        " SELECT  distinct iYear FROM    QMSystem..UA_period where   cAcc_ID='001' order by iYear",
+        "update AccInformation set cValue='2008-4-15' WHERE (cSysID = 'fa') AND cName='dWritableDate'",
+        "UPDATE DBTEST..T SET name = N'it''s 中文' WHERE id = 2 -- why? {not an escape}",
+        "-- a ? and a { in a comment\nSELECT name FROM DBTEST..T WHERE id = 3;",
+    };
+    for (const std::string& text : texts) {
+        try {
+            connection.execute(text);
+        } catch (const DbError& error) {
+            ADD_FAILURE() << text << ": " << error.what();
+        }
+    }
+    EXPECT_EQ(standin.batches(), texts);
+}
+
+struct FaultCase {
+    const char* name;
+    int number;
+    const char* text;
+};
+
+class FaultTest : public OpenConnectionTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTest, AFailedBatchGivesTheServersNumberAndText)
+{
+    const FaultCase& c = GetParam();
+    standin.failWhen("fa_models", standin::ServerMessage{c.number, 1, 16, c.text});
+    connection.setDefaultDatabase("QMDATA_001_2008");
+    for (const bool asQuery : {true, false}) {
+        try {
+            if (asQuery)
+                connection.query("SELECT sID FROM fa_models");
+            else
+                connection.execute("insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ");
+            ADD_FAILURE() << "expected DbError";
+        } catch (const DbError& error) {
+            EXPECT_EQ(error.nativeError(), c.number);
+            EXPECT_EQ(std::string(error.what()), std::string("[FreeTDS][SQL Server]") + c.text);
+        }
+    }
+    EXPECT_NO_THROW(connection.query("SELECT name FROM DBTEST..T"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FaultTest,
+                         ::testing::Values(FaultCase{"ForeignKey", 547, "The statement conflicted."},
+                                           FaultCase{"UserError", 50000, "自定义错误 custom failure"},
+                                           FaultCase{"Conversion", 245,
+                                                     "Conversion failed when converting the varchar value 'x' "
+                                                     "to data type int."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenConnectionTest, ADroppedConnectionIsAnErrorAndReopeningRecovers)
+{
+    standin.dropWhen("fa_models");
+    connection.setDefaultDatabase("QMDATA_001_2008");
+    EXPECT_THROW(connection.query("SELECT sID FROM fa_models"), DbError);
+    EXPECT_THROW(connection.query("SELECT name FROM DBTEST..T"), DbError) << "the link stays broken";
+
+    standin.clearFaults();
+    connection.open(standin.settings());
+    EXPECT_NO_THROW(connection.query("SELECT name FROM DBTEST..T"));
+}
+
+TEST_F(OpenConnectionTest, QueryTimeOutCancelsASlowStatement)
+{
+    standin.delayWhen("id = 2", std::chrono::seconds(30));
+    try {
+        connection.query("SELECT name FROM DBTEST..T WHERE id = 2", 1);
+        FAIL() << "expected DbError";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.sqlState(), "HYT00") << error.what();
+    }
+    EXPECT_EQ(connection.query("SELECT name FROM DBTEST..T WHERE id = 3").value(0, std::size_t{0}), DbValue("中文"));
+}
+
+TEST_F(OpenConnectionTest, RolledBackWorkLeavesDataUnchangedAndCommittedWorkStays)
+{
+    const std::string read = "SELECT name FROM DBTEST..T WHERE id = 3";
+    {
+        DbTransaction transaction(connection);
+        connection.execute("UPDATE DBTEST..T SET name = N'回滚' WHERE id = 3");
+        EXPECT_EQ(connection.query(read).value(0, std::size_t{0}), DbValue("回滚")) << "seen inside";
+    }  // rolled back here
+    EXPECT_EQ(standin.readValue(read), DbValue("中文"));
+
+    {
+        DbTransaction transaction(connection);
+        connection.execute("UPDATE DBTEST..T SET name = N'提交' WHERE id = 3");
+        transaction.commit();
+    }
+    EXPECT_EQ(standin.readValue(read), DbValue("提交"));
+
+    connection.beginTransaction();
+    connection.execute("UPDATE DBTEST..T SET name = N'关闭' WHERE id = 3");
+    connection.close();  // an open transaction does not survive the connection
+    EXPECT_EQ(standin.readValue(read), DbValue("提交"));
+}
+
+TEST_F(OpenConnectionTest, AClosedConnectionRefusesWork)
+{
+    connection.close();
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_NO_THROW(connection.close());
+    EXPECT_THROW(connection.query("SELECT name FROM DBTEST..T"), DbError);
+    EXPECT_THROW(connection.execute("SELECT name FROM DBTEST..T"), DbError);
+    EXPECT_THROW(connection.setDefaultDatabase("master"), DbError);
+    EXPECT_NO_THROW(connection.rollback());
+}
+
+}  // namespace
+}  // namespace famenu

@@ -1,0 +1,198 @@
+// The repair against the stand-in through the real driver: what is sent, what the
+// databases hold afterwards, and that a failed repair changes nothing.
+#include "repair/repair_fa.h"
+
+#include "period/check_period_state.h"
+#include "period/load_period_state.h"
+#include "support/scripted_messages.h"
+#include "support/standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace famenu {
+namespace {
+
+using testing::ScriptedMessages;
+using testing::StandinFixture;
+
+class FakeBackup : public BackupConfirmation {
+public:
+    bool confirmBackup() override
+    {
+        ++shown;
+        return confirms;
+    }
+    bool confirms = true;
+    int shown = 0;
+};
+
+// Everything a repair of account set 001, 2008 may touch, as text.
+std::vector<std::string> snapshot(const StandinFixture& standin)
+{
+    std::vector<std::string> values;
+    const auto add = [&](const ResultSet& result) {
+        for (std::size_t row = 0; row < result.rowCount(); ++row)
+            for (std::size_t column = 0; column < result.columnCount(); ++column)
+                values.push_back(result.value(row, column).value_or("NULL"));
+        values.push_back("|");
+    };
+    add(standin.queryOnSecondConnection("select cAcc_Id, iYear, cSub_Id, iModiPeri from QMSYSTEM..ua_account_sub "
+                                        "order by cAcc_Id, iYear, cSub_Id"));
+    add(standin.queryOnSecondConnection("select cName, cValue from AccInformation where cSysID='fa' order by cName",
+                                        "QMDATA_001_2008"));
+    add(standin.queryOnSecondConnection("select iperiod, bflag_FA from GL_mend order by iperiod", "QMDATA_001_2008"));
+    add(standin.queryOnSecondConnection("select iMonth, sModelID from fa_VtsObject order by iMonth, sModelID",
+                                        "QMDATA_001_2008"));
+    return values;
+}
+
+class RepairFATest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        connection.open(standin.settings());
+        connection.setDefaultDatabase("QMDATA_001_2008");
+        state.accountId = "001";
+        state.fiscalYear = "2008";
+        standin.clearLog();
+    }
+    void repair(std::int16_t month, const char* latestAccountingDate = "2008-03-15")
+    {
+        state.closedMonth = month;
+        RepairFA(connection, state, latestAccountingDate, backup, userRegionalDates(), messages);
+    }
+    std::string accInformation(const char* name) const
+    {
+        return standin
+            .readValue(std::string("select cValue from AccInformation where cSysID='fa' and cName='") + name + "'",
+                       "QMDATA_001_2008")
+            .value_or("NULL");
+    }
+    std::string count(const char* sql) const { return standin.readValue(sql, "QMDATA_001_2008").value_or("NULL"); }
+
+    StandinFixture standin;
+    DbConnection connection;
+    AppState state;
+    FakeBackup backup;
+    ScriptedMessages messages;
+};
+
+TEST_F(RepairFATest, WorkedExampleSendsExactlyTheseStatementsAndRepairs)
+{
+    repair(3);
+
+    const std::vector<std::string> expected = {
+        "update QMSYSTEM..ua_account_sub set iModiPeri=4where cacc_id=001 and iyear=2008and csub_id='FA'",
+        "update AccInformation set cValue='2008-4-15' WHERE (cSysID = 'fa') AND cName='dWritableDate'",
+        "update AccInformation set cValue=4 WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
+        "update AccInformation set cValue=3 WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
+        "update GL_mEnd set bflag_FA=1 WHERE iperiod<=3",
+        "update GL_mEnd set bflag_FA=0 WHERE iperiod>3",
+        "select max(imonth) as mMonth from dbo.fa_VtsObject",
+        "insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ",
+    };
+    EXPECT_EQ(standin.batches(), expected);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"固定资产菜单修复已成功，请重新登陆W7！"});
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::OkOnly);
+    EXPECT_EQ(state.closedMonth, 3) << "the chosen month is kept";
+
+    EXPECT_EQ(standin.readValue("select iModiPeri from QMSYSTEM..ua_account_sub where cAcc_Id='001' and iYear=2008 "
+                                "and cSub_Id='FA'"),
+              "4");
+    EXPECT_EQ(accInformation("dWritableDate"), "2008-4-15");
+    EXPECT_EQ(accInformation("iLastPeriod"), "4");
+    EXPECT_EQ(accInformation("iLastSendDeprPeriod"), "3");
+    EXPECT_EQ(count("select count(*) from GL_mend where bflag_FA=1 and iperiod<=3"), "3");
+    EXPECT_EQ(count("select count(*) from GL_mend where bflag_FA=1 and iperiod>3"), "0");
+    EXPECT_EQ(count("select count(*) from fa_VtsObject where iMonth=3"),
+              count("select count(*) from fa_models where sID<>0"));
+
+    // The repaired values pass the check when read afresh.
+    const PeriodLoad reloaded = LoadPeriodState(connection, "001", "2008", userRegionalDates(), messages);
+    EXPECT_TRUE(CheckPeriodState(reloaded.state, userRegionalDates()).empty());
+}
+
+TEST_F(RepairFATest, NovemberWritesADecemberDateAndAddsOnlyMonthEleven)
+{
+    repair(11);
+    EXPECT_EQ(accInformation("dWritableDate"), "2008-12-15");
+    EXPECT_EQ(accInformation("iLastPeriod"), "12");
+    EXPECT_EQ(count("select count(*) from fa_VtsObject where iMonth>2 and iMonth<11"), "0");
+    EXPECT_NE(count("select count(*) from fa_VtsObject where iMonth=11"), "0");
+}
+
+TEST_F(RepairFATest, MonthTableAtOrBeyondTheMonthGetsNothingAdded)
+{
+    for (std::int16_t month : {2, 1}) {
+        const std::string before = count("select count(*) from fa_VtsObject");
+        standin.clearLog();
+        repair(month);
+        const auto sent = standin.batches();
+        ASSERT_EQ(sent.size(), 7u) << "statements 1 to 7 only";
+        EXPECT_EQ(sent[6], "select max(imonth) as mMonth from dbo.fa_VtsObject");
+        EXPECT_EQ(count("select count(*) from fa_VtsObject"), before);
+    }
+}
+
+TEST_F(RepairFATest, EmptyMonthTableIsNotToppedUpAndTheRepairSucceeds)
+{
+    standin.runScript("USE QMDATA_001_2008\nDELETE FROM fa_VtsObject");
+    standin.clearLog();
+    repair(3);
+    EXPECT_EQ(standin.batches().size(), 7u);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"固定资产菜单修复已成功，请重新登陆W7！"});
+}
+
+TEST_F(RepairFATest, DayMissingFromTheNewMonthBecomesItsLastDay)
+{
+    repair(1, "2008-01-31");
+    EXPECT_EQ(accInformation("dWritableDate"), "2008-2-29");
+}
+
+TEST_F(RepairFATest, SecondRepairInTheSameWindowUsesTheSameMonthAndDate)
+{
+    repair(3);
+    standin.clearLog();
+    repair(3);
+    const auto sent = standin.batches();
+    ASSERT_EQ(sent.size(), 7u) << "the month table no longer lags";
+    EXPECT_EQ(sent[1], "update AccInformation set cValue='2008-4-15' WHERE (cSysID = 'fa') AND cName='dWritableDate'");
+    EXPECT_EQ(backup.shown, 2);
+}
+
+TEST_F(RepairFATest, BackupNotConfirmedSendsNothingAndSaysNothing)
+{
+    backup.confirms = false;
+    repair(3);
+    EXPECT_TRUE(standin.batches().empty());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_FALSE(state.backupConfirmed);
+    EXPECT_EQ(state.closedMonth, 3);
+}
+
+TEST_F(RepairFATest, RefusedStatementLeavesEveryDatabaseAsItWas)
+{
+    const auto before = snapshot(standin);
+    standin.failWhen("iLastSendDeprPeriod", {547, 0, 16, "The UPDATE statement conflicted with a rule."});
+    repair(3);
+
+    EXPECT_EQ(snapshot(standin), before);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败，数据库没有任何改动。"), std::string::npos);
+    EXPECT_NE(messages.shown()[0].text.find("The UPDATE statement conflicted with a rule."), std::string::npos);
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
+}
+
+TEST_F(RepairFATest, DroppedConnectionLeavesEveryDatabaseAsItWas)
+{
+    const auto before = snapshot(standin);
+    standin.dropWhen("bflag_FA=0");
+    repair(3);
+
+    EXPECT_EQ(snapshot(standin), before);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace famenu
