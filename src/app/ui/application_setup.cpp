@@ -1,0 +1,38 @@
+#include "app/ui/application_setup.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "app/ui/fonts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu {
+namespace {
+
+// Windows without a font of their own are drawn in 宋体 9, the usual default of the
+// Chinese desktop the layouts were drawn on.
+constexpr qreal kDefaultFontPoints = 9;
+
+void installChineseTranslations(QApplication& application)
+{
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+}  // namespace
+
+void setUpApplication(QApplication& application)
+{
+    installChineseFontSubstitutes();
+    QApplication::setFont(songFont(kDefaultFontPoints));
+    installChineseTranslations(application);
+    QApplication::setStyle(u"Fusion"_s);
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+}  // namespace famenu

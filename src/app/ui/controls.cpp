@@ -1,0 +1,54 @@
+#include "app/ui/controls.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+#include "app/ui/stretched_picture.h"
+
+namespace famenu {
+
+QLabel* addLabel(QWidget& window, const QString& name, const QString& text, const TwipsRect& box)
+{
+    auto* label = new QLabel(text, &window);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeInTwips(*label, box);
+    return label;
+}
+
+QPushButton* addButton(QWidget& window, const QString& name, const QString& text, const TwipsRect& box)
+{
+    auto* button = new QPushButton(text, &window);
+    button->setObjectName(name);
+    placeInTwips(*button, box);
+    return button;
+}
+
+StretchedPicture* addPicture(QWidget& window, const QString& name, const QString& resource,
+                             const TwipsRect& box)
+{
+    auto* picture = new StretchedPicture(resource, &window);
+    picture->setObjectName(name);
+    placeInTwips(*picture, box);
+    picture->lower();
+    return picture;
+}
+
+void setTextColour(QWidget& widget, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget.setPalette(palette);
+}
+
+void setBackgroundColour(QWidget& window, const QColor& colour)
+{
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, colour);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+}
+
+}  // namespace famenu

@@ -1,0 +1,31 @@
+#pragma once
+// Building the controls of a window: each with its control name as object name, placed
+// in twips. Fonts, alignment and the rest stay with the window that knows them.
+#include <QColor>
+#include <QString>
+
+#include "app/ui/twips.h"
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace famenu {
+
+class StretchedPicture;
+
+// A label on a transparent background (the window shows through).
+QLabel* addLabel(QWidget& window, const QString& name, const QString& text, const TwipsRect& box);
+QPushButton* addButton(QWidget& window, const QString& name, const QString& text, const TwipsRect& box);
+StretchedPicture* addPicture(QWidget& window, const QString& name, const QString& resource,
+                             const TwipsRect& box);
+
+void setTextColour(QWidget& widget, const QColor& colour);
+void setBackgroundColour(QWidget& window, const QColor& colour);
+
+// The classic system colours the layouts name: 5 (window) and 9 (caption text) are
+// both white on the standard schemes.
+inline const QColor kSystemWindowColour = Qt::white;
+inline const QColor kCaptionTextColour = Qt::white;
+
+}  // namespace famenu

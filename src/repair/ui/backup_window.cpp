@@ -1,0 +1,60 @@
+#include "repair/ui/backup_window.h"
+
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/app_state.h"
+#include "app/ui/controls.h"
+#include "app/ui/fonts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu {
+
+BackupWindow::BackupWindow(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(u"Dialog"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setWindowTitle(u"备份提示"_s);
+    setWindowIcon(QIcon(u":/pictures/backup_icon.svg"_s));
+    fixClientSizeInTwips(*this, 6030, 2820);
+
+    addPicture(*this, u"Image1"_s, u":/pictures/backup.svg"_s, {30, 30, 2835, 1905});
+    addPicture(*this, u"Background"_s, u":/pictures/background.svg"_s, {0, 0, 6030, 2820});
+
+    QLabel* heading = addLabel(*this, u"Label1"_s, u"重要提示："_s, {2880, 750, 1275, 240});
+    heading->setFont(songFont(12, true));
+    setTextColour(*heading, Qt::red);
+    heading->adjustSize();
+    QLabel* warning =
+        addLabel(*this, u"Label2"_s, u"    执行该操作将对后台数据库进行修改！请确认您已经做好数据备份！"_s,
+                 {2940, 1230, 2910, 360});
+    warning->setWordWrap(true);
+    setTextColour(*warning, Qt::red);
+
+    auto* confirmed = new QCheckBox(u"已确认做好数据备份"_s, this);
+    confirmed->setObjectName(u"Check1"_s);
+    placeInTwips(*confirmed, {2880, 1860, 2085, 285});
+    QPushButton* ok = addButton(*this, u"OKButton"_s, u"确定"_s, {3330, 2370, 1215, 375});
+    ok->setEnabled(false);
+    QPushButton* cancel = addButton(*this, u"CancelButton"_s, u"取消"_s, {4740, 2370, 1215, 375});
+
+    appState().backupConfirmed = false;
+    connect(confirmed, &QCheckBox::toggled, ok, &QPushButton::setEnabled);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        appState().backupConfirmed = true;
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool ModalBackupConfirmation::confirmBackup()
+{
+    return (new BackupWindow(owner_))->exec() == QDialog::Accepted;
+}
+
+}  // namespace famenu

@@ -1,0 +1,93 @@
+// The backup window, shown modally the way the repair shows it.
+#include "repair/ui/backup_window.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "modal_answer.h"
+#include "window_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu::testing {
+namespace {
+
+QCheckBox& tick(BackupWindow& window)
+{
+    return *window.findChild<QCheckBox*>(u"Check1"_s);
+}
+
+QPushButton& button(BackupWindow& window, const QString& name)
+{
+    return *window.findChild<QPushButton*>(name);
+}
+
+enum class Leave { TickAndOk, Cancel, CloseBox, Escape };
+
+struct Showing {
+    Leave leave;
+    bool confirmed;
+};
+
+class BackupWindowTest : public WindowTest {
+protected:
+    ModalBackupConfirmation confirmation{nullptr};
+};
+
+TEST_F(BackupWindowTest, OkButtonFollowsTheTick)
+{
+    answerNextModal<BackupWindow>([](BackupWindow& window) {
+        EXPECT_EQ(window.windowTitle(), u"备份提示"_s);
+        EXPECT_FALSE(tick(window).isChecked());
+        EXPECT_FALSE(button(window, u"OKButton"_s).isEnabled());
+        tick(window).click();
+        EXPECT_TRUE(button(window, u"OKButton"_s).isEnabled());
+        tick(window).click();
+        EXPECT_FALSE(button(window, u"OKButton"_s).isEnabled());
+        button(window, u"OKButton"_s).click();  // disabled: does nothing
+        EXPECT_TRUE(window.isVisible());
+        button(window, u"CancelButton"_s).click();
+    });
+
+    EXPECT_FALSE(confirmation.confirmBackup());
+}
+
+// One main window asks again and again; every showing starts unticked and disabled.
+TEST_F(BackupWindowTest, EveryShowingStartsAfreshAndOnlyOkConfirms)
+{
+    const Showing showings[] = {
+        {Leave::TickAndOk, true}, {Leave::Cancel, false}, {Leave::TickAndOk, true},
+        {Leave::CloseBox, false}, {Leave::Escape, false},
+    };
+    for (const Showing& showing : showings) {
+        SCOPED_TRACE(static_cast<int>(showing.leave));
+        answerNextModal<BackupWindow>([&](BackupWindow& window) {
+            EXPECT_FALSE(tick(window).isChecked());
+            EXPECT_FALSE(button(window, u"OKButton"_s).isEnabled());
+            EXPECT_FALSE(appState().backupConfirmed);
+            switch (showing.leave) {
+                case Leave::TickAndOk:
+                    tick(window).click();
+                    button(window, u"OKButton"_s).click();
+                    break;
+                case Leave::Cancel:
+                    button(window, u"CancelButton"_s).click();
+                    break;
+                case Leave::CloseBox:
+                    window.close();
+                    break;
+                case Leave::Escape:
+                    QTest::keyClick(&window, Qt::Key_Escape);
+                    break;
+            }
+        });
+
+        EXPECT_EQ(confirmation.confirmBackup(), showing.confirmed);
+        EXPECT_EQ(appState().backupConfirmed, showing.confirmed);
+        processDeletions();
+        EXPECT_TRUE(visibleWindows<BackupWindow>().isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace famenu::testing

@@ -1,0 +1,214 @@
+// The main window without a server: its layout, its toolbar keys, and the check and the
+// repair's first steps on values written into its boxes.
+#include "period/ui/main_window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "db/ui/login_window.h"
+#include "modal_answer.h"
+#include "period/check_period_state.h"
+#include "repair/repair_flow.h"
+#include "repair/ui/backup_window.h"
+#include "repair/ui/set_month_window.h"
+#include "window_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu::testing {
+namespace {
+
+const QStringList kValueBoxes{u"txtdStartDate"_s, u"lblFANewDate"_s, u"lblCloseM"_s,
+                              u"lblModifyM"_s,    u"lblFPPeriod"_s,  u"lblFANewPeriod"_s};
+
+class MainWindowTest : public WindowTest {
+protected:
+    MainWindow& openWindow()
+    {
+        window_ = new MainWindow;
+        window_->show();
+        return *window_;
+    }
+
+    // The boxes are the store of the period values: what they show is what is checked.
+    void showValues(const QString& accountingDate, const QString& modifiable, const QString& closed,
+                    const QString& period)
+    {
+        box(u"txtdStartDate"_s).setText(u"2008-01-01"_s);
+        box(u"lblFANewDate"_s).setText(accountingDate);
+        box(u"lblModifyM"_s).setText(modifiable);
+        box(u"lblCloseM"_s).setText(closed);
+        box(u"lblFANewPeriod"_s).setText(period);
+        box(u"lblFPPeriod"_s).setText(closed);
+    }
+
+    QLineEdit& box(const QString& name) { return *window_->findChild<QLineEdit*>(name); }
+    QPushButton& button(const QString& name) { return *window_->findChild<QPushButton*>(name); }
+
+    QPointer<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, ShowsSixLockedEmptyBoxesWithTheirLabelsAndThreeButtons)
+{
+    MainWindow& window = openWindow();
+
+    EXPECT_EQ(window.windowTitle(), u"固定资产菜单恢复工具"_s);
+    for (const QString& name : kValueBoxes) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(box(name).isReadOnly());
+        EXPECT_TRUE(box(name).text().isEmpty());
+    }
+    const std::pair<QString, QString> labels[] = {
+        {u"Label2"_s, u"重要提示：使用前务必做好数据备份！"_s},
+        {u"Label4"_s, u"开始使用日期："_s},
+        {u"Label5"_s, u"最新会计日期："_s},
+        {u"Label1"_s, u"最新已结账月份："_s},
+        {u"Label3"_s, u"最新可修改月份："_s},
+        {u"Label7"_s, u"最后分配折旧期间："_s},
+        {u"Label6"_s, u"最新会计期间："_s},
+    };
+    for (const auto& [name, text] : labels)
+        EXPECT_EQ(window.findChild<QLabel*>(name)->text(), text) << name.toStdString();
+    EXPECT_EQ(button(u"cmdCheck"_s).text(), u"检测"_s);
+    EXPECT_EQ(button(u"cmdRepair"_s).text(), u"修复"_s);
+    EXPECT_EQ(button(u"cmdExit"_s).text(), u"退出"_s);
+    EXPECT_EQ(box(u"lblCloseM"_s).geometry(), toPixels(window, {2310, 2385, 1275, 315}));
+    EXPECT_EQ(button(u"cmdRepair"_s).geometry(), toPixels(window, {5010, 4290, 915, 375}));
+}
+
+TEST_F(MainWindowTest, ToolbarHoldsFourKeyedButtonsInOrderAcrossTheTop)
+{
+    MainWindow& window = openWindow();
+    const auto* toolbar = window.findChild<QToolBar*>(u"Toolbar1"_s);
+    QStringList keys;
+    QStringList captions;
+    for (const QAction* action : toolbar->actions()) {
+        keys << action->objectName();
+        captions << action->text();
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+    }
+
+    EXPECT_EQ(keys, (QStringList{u"LOGIN"_s, u"CHECK"_s, u"REP"_s, u"EXIT"_s}));
+    EXPECT_EQ(captions, (QStringList{u"登陆"_s, u"检测"_s, u"修复"_s, u"退出"_s}));
+    EXPECT_EQ(toolbar->geometry(), QRect(0, 0, window.width(), twipsToPixelsY(window, 570)));
+}
+
+class UnknownToolbarKeyTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnknownToolbarKeyTest, DoesNothing)
+{
+    openWindow();
+    showValues(u"2008-04-30"_s, u"4"_s, u"3"_s, u"4"_s);
+
+    window_->onToolbarKey(QString::fromUtf8(GetParam()));
+    processDeletions();
+
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(lifetime.endings, 0);
+    ASSERT_FALSE(window_.isNull());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(visibleWindows<LoginWindow>().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, UnknownToolbarKeyTest,
+                         ::testing::Values("login", "Check", "rep", "exit", "", "REPAIR", " EXIT", "CHECK "));
+
+TEST_F(MainWindowTest, ExitButtonAndExitKeyEndTheProgramAtOnce)
+{
+    openWindow();
+    button(u"cmdExit"_s).click();
+    window_->onToolbarKey(u"EXIT"_s);
+
+    EXPECT_EQ(lifetime.endings, 2);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(MainWindowTest, LoginKeyShowsAFreshLoginWindowAndUnloadsThisOne)
+{
+    openWindow();
+    auto* toolbar = window_->findChild<QToolBar*>(u"Toolbar1"_s);
+    auto* loginButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(toolbar->actions().at(0)));
+
+    loginButton->click();
+    processDeletions();
+
+    EXPECT_TRUE(window_.isNull());
+    ASSERT_EQ(visibleWindows<LoginWindow>().size(), 1);
+    EXPECT_EQ(visibleWindows<LoginWindow>().at(0)->findChild<QLineEdit*>(u"txtServer"_s)->text(),
+              u"(local)"_s);
+}
+
+TEST_F(MainWindowTest, CheckButtonAndCheckKeyReportAndKeepTheOutcome)
+{
+    openWindow();
+    showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
+    button(u"cmdCheck"_s).click();
+    EXPECT_TRUE(window_->needsRepair());
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch))});
+
+    messages.clear();
+    showValues(u"2008-04-30"_s, u"4"_s, u"3"_s, u"4"_s);
+    window_->onToolbarKey(u"CHECK"_s);
+    EXPECT_FALSE(window_->needsRepair());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kNoFindingMessage)});
+}
+
+TEST_F(MainWindowTest, CheckOfUnreadableValuesShowsWhyAndNeedsNoRepair)
+{
+    openWindow();
+    showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
+    button(u"cmdCheck"_s).click();
+    ASSERT_TRUE(window_->needsRepair());
+    messages.clear();
+    showValues(u"2008-05-31"_s, u"四"_s, u"3"_s, u"4"_s);
+
+    button(u"cmdCheck"_s).click();
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
+    EXPECT_NE(messages.shown()[0].text.find("最新可修改月份"), std::string::npos);
+    EXPECT_FALSE(window_->needsRepair());
+}
+
+TEST_F(MainWindowTest, RepairAsksForTheMonthWhileNoneIsChosenAndStopsWhenItIsClosed)
+{
+    openWindow();
+    appState().startMonth = 1;
+    appState().monthChoiceCancelled = true;
+    showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
+    bool monthWindowShown = false;
+    answerNextModal<SetMonthWindow>([&](SetMonthWindow& month) {
+        monthWindowShown = true;
+        month.findChild<QPushButton*>(u"cmdClose"_s)->click();
+    });
+
+    window_->onToolbarKey(u"REP"_s);
+
+    EXPECT_TRUE(monthWindowShown);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch))});
+}
+
+TEST_F(MainWindowTest, RepairWithAChosenMonthGoesStraightToTheQuestion)
+{
+    openWindow();
+    appState().closedMonth = 3;
+    showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
+    messages.answer({MessageAnswer::No});
+
+    button(u"cmdRepair"_s).click();
+
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, kRepairQuestion);
+    EXPECT_EQ(messages.shown()[1].style, MessageStyle::YesNo);
+    EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
+    EXPECT_TRUE(visibleWindows<BackupWindow>().isEmpty());
+}
+
+}  // namespace
+}  // namespace famenu::testing

@@ -1,0 +1,90 @@
+// The real message box behind the message seam.
+#include "app/ui/qt_messages.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/app_title.h"
+#include "modal_answer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu::testing {
+namespace {
+
+struct StyleCase {
+    const char* name;
+    MessageStyle style;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton press;
+    MessageAnswer answer;
+};
+
+class QtMessagesStyleTest : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(QtMessagesStyleTest, ShowsTheIconAndButtonsOfTheStyleAndReportsThePress)
+{
+    const StyleCase& c = GetParam();
+    QtMessages messages;
+    answerNextModal<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_EQ(box.objectName(), u"messageBox"_s);
+        EXPECT_EQ(box.icon(), c.icon);
+        EXPECT_EQ(box.standardButtons(), c.buttons);
+        EXPECT_EQ(box.windowTitle(), u"标题"_s);
+        EXPECT_EQ(box.text(), u"正文"_s);
+        box.button(c.press)->click();
+    });
+
+    EXPECT_EQ(messages.show("正文", c.style, "标题"), c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, QtMessagesStyleTest,
+    ::testing::Values(StyleCase{"OkOnly", MessageStyle::OkOnly, QMessageBox::NoIcon, QMessageBox::Ok,
+                                QMessageBox::Ok, MessageAnswer::Ok},
+                      StyleCase{"YesNoAnsweredYes", MessageStyle::YesNo, QMessageBox::NoIcon,
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, MessageAnswer::Yes},
+                      StyleCase{"YesNoAnsweredNo", MessageStyle::YesNo, QMessageBox::NoIcon,
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No, MessageAnswer::No},
+                      StyleCase{"Exclamation", MessageStyle::ExclamationOk, QMessageBox::Warning,
+                                QMessageBox::Ok, QMessageBox::Ok, MessageAnswer::Ok},
+                      StyleCase{"Information", MessageStyle::InformationOk, QMessageBox::Information,
+                                QMessageBox::Ok, QMessageBox::Ok, MessageAnswer::Ok}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QtMessagesTest, UntitledBoxCarriesTheApplicationTitleAndShowsLineBreaksAndDetails)
+{
+    QtMessages messages;
+    answerNextModal<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QString::fromUtf8(kApplicationTitle));
+        EXPECT_EQ(box.text(), u"第一行\n\n第二行"_s);
+        EXPECT_EQ(box.detailedText(), u"语句"_s);
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Yes));
+        box.button(QMessageBox::No)->click();
+    });
+
+    EXPECT_EQ(messages.show(Message{"第一行\r\n\n第二行", MessageStyle::YesNo, {}, "语句"}),
+              MessageAnswer::No);
+}
+
+TEST(QtMessagesTest, StandardButtonsReadInChinese)
+{
+    QtMessages messages;
+    answerNextModal<QMessageBox>([](QMessageBox& box) {
+        EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(u"是"_s));
+        EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(u"否"_s));
+        box.button(QMessageBox::No)->click();
+    });
+    messages.show("问题", MessageStyle::YesNo);
+
+    answerNextModal<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text(), u"确定"_s);
+        box.button(QMessageBox::Ok)->click();
+    });
+    messages.show("说明", MessageStyle::OkOnly);
+}
+
+}  // namespace
+}  // namespace famenu::testing

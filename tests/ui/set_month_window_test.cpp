@@ -1,0 +1,181 @@
+// The month window: its list, its initial choice and the two fields its buttons set.
+#include "repair/ui/set_month_window.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <variant>
+
+#include "modal_answer.h"
+#include "repair/month_choice.h"
+#include "window_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu::testing {
+namespace {
+
+QComboBox& monthList(SetMonthWindow& window)
+{
+    return *window.findChild<QComboBox*>(u"cobMonth"_s);
+}
+
+QStringList entries(SetMonthWindow& window)
+{
+    QStringList texts;
+    for (int i = 0; i < monthList(window).count(); ++i) texts << monthList(window).itemText(i);
+    return texts;
+}
+
+struct ListCase {
+    std::int32_t startMonth;
+    std::string latestClosedMonth;
+    QStringList entries;
+    QString selected;  // empty: none
+};
+
+class MonthListTest : public WindowTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(MonthListTest, OffersTheMonthsFromTheStartMonthAndSelectsTheClosedMonthShown)
+{
+    appState().startMonth = GetParam().startMonth;
+    SetMonthWindow window(nullptr, GetParam().latestClosedMonth);
+
+    EXPECT_EQ(entries(window), GetParam().entries);
+    EXPECT_EQ(monthList(window).currentText(), GetParam().selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonthListTest,
+    ::testing::Values(ListCase{3,
+                               "5",
+                               {u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s, u"11"_s,
+                                u"12"_s},
+                               u"5"_s},
+                      ListCase{12, "12", {u"12"_s}, u"12"_s},
+                      ListCase{11, "3", {u"11"_s, u"12"_s}, {}},  // closed month below the start
+                      ListCase{13, "5", {}, {}}));                // start month past the year
+
+using MonthWindowTest = WindowTest;
+
+// One step of the user in the month window.
+struct Choose {
+    QString month;
+    MessageAnswer answer;  // to the question that follows (ignored for 12)
+};
+struct Close {};
+struct Escape {};
+using Step = std::variant<Choose, Close, Escape>;
+
+struct FlowCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::int16_t closedMonth;
+    bool cancelled;
+    bool windowOpen;
+};
+
+class MonthWindowStateTest : public WindowTest, public ::testing::WithParamInterface<FlowCase> {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        appState().startMonth = 3;
+        appState().closedMonth = 0;
+        appState().monthChoiceCancelled = true;  // as the main window's load leaves it
+    }
+};
+
+TEST_P(MonthWindowStateTest, ButtonsDriveClosedMonthAndCancellation)
+{
+    QPointer<SetMonthWindow> window = new SetMonthWindow(nullptr, "4");
+    window->show();
+    for (const Step& step : GetParam().steps) {
+        ASSERT_FALSE(window.isNull());
+        if (const auto* choose = std::get_if<Choose>(&step)) {
+            monthList(*window).setCurrentText(choose->month);
+            messages.answer({choose->answer});
+            window->findChild<QPushButton*>(u"cmdSet"_s)->click();
+        } else if (std::holds_alternative<Close>(step)) {
+            window->findChild<QPushButton*>(u"cmdClose"_s)->click();
+        } else {
+            QTest::keyClick(window.data(), Qt::Key_Escape);
+        }
+        processDeletions();
+    }
+
+    EXPECT_EQ(appState().closedMonth, GetParam().closedMonth);
+    EXPECT_EQ(appState().monthChoiceCancelled, GetParam().cancelled);
+    EXPECT_EQ(!window.isNull() && window->isVisible(), GetParam().windowOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MonthWindowStateTest,
+    ::testing::Values(
+        FlowCase{"Choose5Yes", {Choose{u"5"_s, MessageAnswer::Yes}}, 5, false, false},
+        FlowCase{"Choose5No", {Choose{u"5"_s, MessageAnswer::No}}, 5, true, true},
+        FlowCase{"Choose5NoThenClose", {Choose{u"5"_s, MessageAnswer::No}, Close{}}, 5, false, false},
+        FlowCase{"Choose12", {Choose{u"12"_s, MessageAnswer::Yes}}, 0, true, true},
+        FlowCase{"Choose5NoThen12ThenClose",
+                 {Choose{u"5"_s, MessageAnswer::No}, Choose{u"12"_s, MessageAnswer::Yes}, Close{}},
+                 0,
+                 true,
+                 false},
+        FlowCase{"CloseAtOnce", {Close{}}, 0, true, false},
+        FlowCase{"EscapeAtOnce", {Escape{}}, 0, true, false},
+        FlowCase{"Choose5NoThenEscape", {Choose{u"5"_s, MessageAnswer::No}, Escape{}}, 5, false, false}),
+    [](const ::testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MonthWindowTest, MonthWindowAsksAboutTheChosenMonthAndRefuses12)
+{
+    appState().startMonth = 3;
+    SetMonthWindow window(nullptr, "4");
+    window.show();
+
+    monthList(window).setCurrentText(u"12"_s);
+    window.findChild<QPushButton*>(u"cmdSet"_s)->click();
+    monthList(window).setCurrentText(u"5"_s);
+    messages.answer({MessageAnswer::No});
+    window.findChild<QPushButton*>(u"cmdSet"_s)->click();
+
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, kMonth12ClosedMessage);
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::OkOnly);
+    EXPECT_EQ(messages.shown()[1].text, "您确定最新已结账月份是：5月吗？");
+    EXPECT_EQ(messages.shown()[1].style, MessageStyle::YesNo);
+    EXPECT_EQ(messages.shown()[1].title, kMonthQuestionTitle);
+}
+
+TEST_F(MonthWindowTest, MonthWindowOkWithoutAChosenMonthDoesNothing)
+{
+    appState().startMonth = 3;
+    SetMonthWindow window(nullptr, "1");
+    window.show();
+
+    window.findChild<QPushButton*>(u"cmdSet"_s)->click();
+
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(appState().closedMonth, 0);
+}
+
+TEST_F(MonthWindowTest, RepairFlowShowsTheMonthWindowModallyUntilItIsClosed)
+{
+    appState().startMonth = 3;
+    appState().monthChoiceCancelled = false;
+    ModalMonthWindow monthWindow(nullptr, "4");
+    answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
+        EXPECT_EQ(window.windowTitle(), u"设置已结账月份"_s);
+        EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_EQ(monthList(window).currentText(), u"4"_s);
+        window.findChild<QPushButton*>(u"cmdClose"_s)->click();
+    });
+
+    monthWindow.chooseClosedMonth();
+
+    EXPECT_TRUE(appState().monthChoiceCancelled);
+    processDeletions();
+    EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
+}
+
+}  // namespace
+}  // namespace famenu::testing

@@ -1,0 +1,118 @@
+// The welcome window of the W7.10SP build (tool number 38).
+#include "app/ui/welcome_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/deployment.h"
+#include "app/edition_installed.h"
+#include "app/ui/twips.h"
+#include "db/ui/login_window.h"
+#include "window_test.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu::testing {
+namespace {
+
+QString labelText(const QWidget& window, const QString& name)
+{
+    const auto* label = window.findChild<QLabel*>(name);
+    return label != nullptr ? label->text() : u"<no label %1>"_s.arg(name);
+}
+
+class WelcomeWindowTest : public WindowTest {
+protected:
+    void installEdition()
+    {
+        registry.addKey(std::string(kUninstallKeyPath) + std::string(deployment::kProductCodes[0]),
+                        std::string("W7 10SP", 8));
+    }
+
+    void clickNext(WelcomeWindow& window)
+    {
+        window.findChild<QPushButton*>(u"Cmd_next"_s)->click();
+        processDeletions();
+    }
+};
+
+TEST_F(WelcomeWindowTest, LoadCompletesTheCaptionsWithThisBuildsEditionAndToolNumber)
+{
+    WelcomeWindow window;
+
+    EXPECT_EQ(window.windowTitle(), u"ZorvikERP－固定资产菜单修复工具"_s);
+    EXPECT_EQ(labelText(window, u"labTitle"_s), u"欢迎使用ZorvikERP-W7固定资产菜单修复工具"_s);
+    EXPECT_EQ(labelText(window, u"labVersion"_s), u"适用版本：W7.10SP"_s);
+    EXPECT_EQ(labelText(window, u"labToolNum"_s), u"工具编号：038"_s);
+}
+
+TEST_F(WelcomeWindowTest, ShowsTheFixedTextsAndTheDeploymentsContactBlock)
+{
+    WelcomeWindow window;
+
+    EXPECT_EQ(labelText(window, u"Label6_1"_s), u"尊敬的用户："_s);
+    EXPECT_EQ(labelText(window, u"Label6_2"_s), u"    您好！"_s);
+    EXPECT_EQ(
+        labelText(window, u"Label4"_s),
+        u"    请您珍惜和保护自己的合法权益不受侵害，如果您有需要，请与我们联系，您的选择就是我们的承诺!"_s);
+    EXPECT_EQ(labelText(window, u"Label6_0"_s), QString::fromUtf8(deployment::kCompanyName));
+    EXPECT_EQ(labelText(window, u"Label5"_s), QString::fromUtf8(deployment::kHotline));
+    EXPECT_EQ(labelText(window, u"Label7"_s), QString::fromUtf8(deployment::kWebSite));
+    EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_next"_s)->text(), u"下一步"_s);
+    EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_Exit"_s)->text(), u"退出"_s);
+}
+
+TEST_F(WelcomeWindowTest, PlacesItsControlsFromTwipsAtTheScreensDpi)
+{
+    WelcomeWindow window;
+
+    EXPECT_EQ(window.size(), QSize(twipsToPixelsX(window, 8700), twipsToPixelsY(window, 6030)));
+    EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_next"_s)->geometry(),
+              toPixels(window, {6120, 5490, 1095, 375}));
+    EXPECT_EQ(window.findChild<QLabel*>(u"labTitle"_s)->geometry(), toPixels(window, {60, 1020, 8580, 285}));
+    EXPECT_EQ(window.findChild<QLabel*>(u"labToolNum"_s)->pos(),
+              toPixels(window, {210, 5580, 0, 0}).topLeft());
+}
+
+TEST_F(WelcomeWindowTest, InstalledEditionOpensTheLoginWindowAndUnloadsTheWelcomeWindow)
+{
+    installEdition();
+    QPointer<WelcomeWindow> window = new WelcomeWindow;
+    window->show();
+
+    clickNext(*window);
+
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(visibleWindows<LoginWindow>().size(), 1);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(lifetime.endings, 0);
+}
+
+TEST_F(WelcomeWindowTest, MissingEditionNamesItInAMessageAndEndsTheProgram)
+{
+    QPointer<WelcomeWindow> window = new WelcomeWindow;
+    window->show();
+
+    clickNext(*window);
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "该机器上没有正确安装【W7.10SP】，请确认！");
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::InformationOk);
+    EXPECT_EQ(messages.shown()[0].title, "版本提示");
+    EXPECT_EQ(lifetime.endings, 1);
+    EXPECT_TRUE(visibleWindows<LoginWindow>().isEmpty());
+}
+
+TEST_F(WelcomeWindowTest, ExitEndsTheProgramAtOnce)
+{
+    WelcomeWindow window;
+    window.show();
+
+    window.findChild<QPushButton*>(u"Cmd_Exit"_s)->click();
+
+    EXPECT_EQ(lifetime.endings, 1);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+}  // namespace
+}  // namespace famenu::testing
