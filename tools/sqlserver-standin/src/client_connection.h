@@ -1,0 +1,24 @@
+#pragma once
+// One client from its first packet to its last: login, then requests until it goes.
+// Faults and the log apply here, between the wire and the request handler.
+#include <string>
+
+#include "engine.h"
+#include "fault_rules.h"
+#include "request_log.h"
+#include "socket.h"
+
+namespace standin {
+
+struct ServerShared {
+    Engine& engine;
+    const std::string& saPassword;
+    const FaultRules& faults;
+    RequestLog& log;
+};
+
+// Serves the client on `socket` until it disconnects, sends garbage, or the socket is
+// shut down. Never throws; an open transaction is rolled back at the end.
+void serveClient(Socket& socket, int connectionId, ServerShared shared);
+
+}  // namespace standin

@@ -1,0 +1,33 @@
+#pragma once
+// Runs one connection's requests on its engine session and answers them with tokens.
+// A few texts that drivers send by themselves are answered here rather than by the
+// engine: USE [db], the transaction batches of TDS 7.1, and the type-info query.
+#include <string_view>
+
+#include "byte_buffer.h"
+#include "engine.h"
+#include "tds_requests.h"
+
+namespace standin {
+
+class RequestHandler {
+public:
+    explicit RequestHandler(Session& session) : session_(session) {}
+
+    Bytes runBatch(std::string_view sql);
+    Bytes runTransaction(const TransactionRequest& request);
+
+private:
+    Bytes dispatchBatch(std::string_view sql);
+    Bytes useDatabase(std::string_view name);
+    void applyTransaction(const TransactionRequest& request);
+
+    Session& session_;
+};
+
+// The tokens for a batch that failed with `error` (ERROR, then DONE with the error bit).
+Bytes errorReply(const ServerMessage& error);
+// The answer to an ATTENTION: DONE with the attention bit.
+Bytes attentionReply();
+
+}  // namespace standin

@@ -1,0 +1,160 @@
+#include "tds_login.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tds_packets.h"
+#include "tds_tokens.h"
+#include "text_encoding.h"
+
+namespace standin {
+namespace {
+
+constexpr std::uint8_t preLoginVersion = 0x00;
+constexpr std::uint8_t preLoginEncryption = 0x01;
+constexpr std::uint8_t preLoginTerminator = 0xFF;
+constexpr std::uint8_t encryptionNotSupported = 0x02;
+
+// Offsets inside the fixed part of LOGIN7.
+constexpr std::size_t offsetOfVersion = 4;
+constexpr std::size_t offsetOfPacketSize = 8;
+constexpr std::size_t offsetOfHostName = 36;
+constexpr std::size_t offsetOfUserName = 40;
+constexpr std::size_t offsetOfPassword = 44;
+constexpr std::size_t offsetOfAppName = 48;
+constexpr std::size_t offsetOfDatabase = 68;
+constexpr std::size_t fixedPartEnd = 72;  // through the database's (offset, length)
+
+std::uint16_t bigEndian16(std::span<const std::uint8_t> b)
+{
+    return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
+}
+
+// The raw UTF-16LE bytes of one (offset, length in characters) field.
+std::span<const std::uint8_t> fieldBytes(std::span<const std::uint8_t> login, std::size_t at)
+{
+    ByteReader pair(login.subspan(at, 4));
+    const std::size_t offset = pair.u16();
+    const std::size_t bytes = std::size_t{pair.u16()} * 2;
+    if (bytes == 0) return {};
+    if (offset < fixedPartEnd || offset > login.size() || bytes > login.size() - offset)
+        throw ProtocolError("LOGIN7 field outside the request");
+    return login.subspan(offset, bytes);
+}
+
+std::string fieldText(std::span<const std::uint8_t> login, std::size_t at)
+{
+    return utf16leToUtf8(fieldBytes(login, at));
+}
+
+std::uint32_t u32At(std::span<const std::uint8_t> data, std::size_t at)
+{
+    ByteReader reader(data.subspan(at, 4));
+    return reader.u32();
+}
+
+}  // namespace
+
+Bytes preLoginReply(std::span<const std::uint8_t> request)
+{
+    // Every option's (offset, length) must lie inside the request.
+    ByteReader table(request);
+    for (std::uint8_t option = table.u8(); option != preLoginTerminator; option = table.u8()) {
+        const auto entry = table.take(4);
+        const std::size_t offset = bigEndian16(entry.subspan(0, 2));
+        const std::size_t length = bigEndian16(entry.subspan(2, 2));
+        if (offset > request.size() || length > request.size() - offset)
+            throw ProtocolError("PRELOGIN option outside the request");
+    }
+    // Two options, then the terminator, then their data: version 16.0.4096.0, NOT_SUP.
+    return Bytes{preLoginVersion,
+                 0x00,
+                 0x0b,
+                 0x00,
+                 0x06,
+                 preLoginEncryption,
+                 0x00,
+                 0x11,
+                 0x00,
+                 0x01,
+                 preLoginTerminator,
+                 0x10,
+                 0x00,
+                 0x10,
+                 0x00,
+                 0x00,
+                 0x00,
+                 encryptionNotSupported};
+}
+
+std::string decodePassword(std::span<const std::uint8_t> obfuscated)
+{
+    Bytes plain;
+    plain.reserve(obfuscated.size());
+    for (const std::uint8_t b : obfuscated) {
+        const std::uint8_t x = b ^ 0xA5;
+        plain.push_back(static_cast<std::uint8_t>(x << 4 | x >> 4));
+    }
+    return utf16leToUtf8(plain);
+}
+
+LoginRequest parseLogin7(std::span<const std::uint8_t> payload)
+{
+    if (payload.size() < fixedPartEnd) throw ProtocolError("LOGIN7 shorter than its fixed part");
+    const std::uint32_t declaredLength = u32At(payload, 0);
+    if (declaredLength < fixedPartEnd || declaredLength > payload.size())
+        throw ProtocolError("LOGIN7 length does not match the packet");
+    const auto login = payload.first(declaredLength);
+
+    LoginRequest request;
+    request.tdsVersion = u32At(login, offsetOfVersion);
+    request.packetSize = u32At(login, offsetOfPacketSize);
+    request.hostName = fieldText(login, offsetOfHostName);
+    request.userName = fieldText(login, offsetOfUserName);
+    request.password = decodePassword(fieldBytes(login, offsetOfPassword));
+    request.appName = fieldText(login, offsetOfAppName);
+    request.database = fieldText(login, offsetOfDatabase);
+    return request;
+}
+
+ServerMessage loginFailedMessage(std::string_view userName)
+{
+    return {18456, 1, 14, "Login failed for user '" + std::string(userName) + "'."};
+}
+
+ServerMessage cannotOpenDatabaseMessage(std::string_view database)
+{
+    return {
+        4060, 1, 11,
+        "Cannot open database \"" + std::string(database) + "\" requested by the login. The login failed."};
+}
+
+Bytes loginFailedReply(std::string_view userName, const std::vector<ServerMessage>& first)
+{
+    TokenWriter tokens;
+    for (const auto& message : first) tokens.message(message);
+    tokens.message(loginFailedMessage(userName));
+    tokens.done(done_status::error);
+    return tokens.take();
+}
+
+Bytes loginAcceptedReply(std::string_view database, std::uint32_t packetSize)
+{
+    TokenWriter tokens;
+    tokens.envChange(env_change::database, database, "master");
+    tokens.message({5701, 2, 0, "Changed database context to '" + std::string(database) + "'."});
+    tokens.envChangeCollation();
+    tokens.loginAck();
+    const std::string size = std::to_string(packetSize);
+    tokens.envChange(env_change::packetSize, size, size);
+    tokens.done(done_status::final);
+    return tokens.take();
+}
+
+std::size_t negotiatedPacketSize(std::uint32_t requested)
+{
+    if (requested == 0) return defaultPacketSize;
+    return std::clamp<std::size_t>(requested, minimumPacketSize, maximumPacketSize);
+}
+
+}  // namespace standin

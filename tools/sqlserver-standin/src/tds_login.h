@@ -1,0 +1,43 @@
+#pragma once
+// The opening of a connection: PRELOGIN (no encryption offered) and LOGIN7.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_buffer.h"
+#include "engine.h"
+
+namespace standin {
+
+struct LoginRequest {
+    std::uint32_t tdsVersion = 0;  // as the client wrote it, e.g. 0x74000004 for 7.4
+    std::uint32_t packetSize = 0;
+    std::string hostName;
+    std::string userName;
+    std::string password;
+    std::string appName;
+    std::string database;  // empty: the server's default
+};
+
+// Checks the option table of a PRELOGIN request (ProtocolError when it is broken) and
+// returns the reply: version, and ENCRYPTION = NOT_SUP so that no TLS follows.
+Bytes preLoginReply(std::span<const std::uint8_t> request);
+
+// ProtocolError when a length or an offset points outside the request.
+LoginRequest parseLogin7(std::span<const std::uint8_t> payload);
+// Each password byte goes on the wire as swap_nibbles(b) ^ 0xA5.
+std::string decodePassword(std::span<const std::uint8_t> obfuscated);
+
+// ERROR 18456 (after `first`, e.g. 4060, if given) and DONE with the error bit.
+Bytes loginFailedReply(std::string_view userName, const std::vector<ServerMessage>& first = {});
+ServerMessage loginFailedMessage(std::string_view userName);
+ServerMessage cannotOpenDatabaseMessage(std::string_view database);
+// ENVCHANGE database, INFO 5701, ENVCHANGE collation, LOGINACK, ENVCHANGE packet size, DONE.
+Bytes loginAcceptedReply(std::string_view database, std::uint32_t packetSize);
+
+// The packet size a client asked for, within the sizes TDS allows.
+std::size_t negotiatedPacketSize(std::uint32_t requested);
+
+}  // namespace standin

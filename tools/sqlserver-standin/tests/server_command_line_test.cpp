@@ -1,0 +1,182 @@
+// The sqlserver-standin executable: its options, and a run that FreeTDS's own tsql
+// talks to.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "command_line.h"
+
+extern char** environ;
+
+namespace standin::test {
+namespace {
+
+TEST(CommandLine, OptionsFillTheServerOptionsAndFaults)
+{
+    const CommandLine line =
+        parseCommandLine({"--listen", "0.0.0.0:0", "--sa-password", "p=w:d", "--script", "a.sql", "--script",
+                          "b.sql", "--data", "/tmp/d", "--log", "/tmp/l.jsonl", "--fail",
+                          "set a=b=547:No, a=1:fine", "--drop", "^delete", "--delay", "x=y=250"});
+    EXPECT_EQ(line.options.host, "0.0.0.0");
+    EXPECT_EQ(line.options.port, 0);
+    EXPECT_EQ(line.options.saPassword, "p=w:d");
+    EXPECT_EQ(line.options.scripts, (std::vector<std::filesystem::path>{"a.sql", "b.sql"}));
+    EXPECT_EQ(line.options.dataDirectory, "/tmp/d");
+    EXPECT_EQ(line.options.logFile, "/tmp/l.jsonl");
+    ASSERT_EQ(line.failures.size(), 1u);
+    EXPECT_EQ(line.failures[0].first, "set a=b");
+    EXPECT_EQ(line.failures[0].second.number, 547);
+    EXPECT_EQ(line.failures[0].second.text, "No, a=1:fine");
+    EXPECT_EQ(line.drops, (std::vector<std::string>{"^delete"}));
+    ASSERT_EQ(line.delays.size(), 1u);
+    EXPECT_EQ(line.delays[0].first, "x=y");
+    EXPECT_EQ(line.delays[0].second, std::chrono::milliseconds(250));
+}
+
+TEST(CommandLine, DefaultsAndBadOptions)
+{
+    const CommandLine defaults = parseCommandLine({});
+    EXPECT_EQ(defaults.options.host, "127.0.0.1");
+    EXPECT_EQ(defaults.options.port, 1433);
+    EXPECT_EQ(parseCommandLine({"--listen", "[::1]:1500"}).options.host, "::1");
+    EXPECT_TRUE(parseCommandLine({"--help"}).help);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--listen", "localhost"},
+                                                {"--listen", "h:70000"},
+                                                {"--listen", ":5"},
+                                                {"--bogus", "x"},
+                                                {"--fail", "regex-without-number"},
+                                                {"--delay", "x=soon"},
+                                                {"--drop", "(unclosed"},
+                                                {"--script"}}) {
+        EXPECT_THROW(parseCommandLine(bad), CommandLineError)
+            << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
+    }
+}
+
+// The executable with its standard output on a pipe; SIGTERM and a wait when it goes.
+class StandinProcess {
+public:
+    explicit StandinProcess(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), STANDIN_EXECUTABLE);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        output_ = ::fdopen(out[0], "r");
+    }
+    ~StandinProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+        std::fclose(output_);
+    }
+    StandinProcess(const StandinProcess&) = delete;
+    StandinProcess& operator=(const StandinProcess&) = delete;
+
+    std::string readLine()
+    {
+        char line[512];
+        return std::fgets(line, sizeof line, output_) ? std::string(line) : std::string();
+    }
+    void terminate() { ::kill(pid_, SIGTERM); }
+    // The exit code, or -1 when a signal ended the process.
+    int wait()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::FILE* output_ = nullptr;
+};
+
+// A file under the temporary directory, removed when the test is done with it.
+class TemporaryFile {
+public:
+    TemporaryFile(const std::string& name, const std::string& text = {})
+        : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
+    {
+        if (!text.empty()) std::ofstream(path_) << text;
+    }
+    ~TemporaryFile() { std::filesystem::remove(path_); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string runTsql(std::uint16_t port, const std::string& input)
+{
+    const TemporaryFile inputFile("standin-tsql-input", input);
+    const std::string command = "TDSVER=7.4 tsql -H 127.0.0.1 -p " + std::to_string(port) +
+                                " -U sa -P 'cli pw' < " + inputFile.path() + " 2>&1";
+    std::string output;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+TEST(Executable, ListensServesTsqlAndStopsOnSigterm)
+{
+    if (std::system("command -v tsql >/dev/null 2>&1") != 0) GTEST_SKIP() << "tsql is not installed";
+    const TemporaryFile script(
+        "standin-cli-script",
+        "CREATE DATABASE CliDb\nGO\nUSE CliDb\nGO\nCREATE TABLE t (name nvarchar(20))\n"
+        "INSERT INTO t VALUES (N'from the script')\nGO\n");
+    const TemporaryFile log("standin-cli-log");
+    StandinProcess process({"--listen", "127.0.0.1:0", "--sa-password", "cli pw", "--script", script.path(),
+                            "--log", log.path(), "--fail", "boom=50001:exploded on purpose"});
+
+    const std::string line = process.readLine();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, std::regex(R"(listening on 127\.0\.0\.1:(\d+)\n)"))) << line;
+    const auto port = static_cast<std::uint16_t>(std::stoi(match[1].str()));
+
+    const std::string output = runTsql(port, "select name from CliDb..t\ngo\nselect 'boom'\ngo\nexit\n");
+    EXPECT_NE(output.find("from the script"), std::string::npos) << output;
+    EXPECT_NE(output.find("exploded on purpose"), std::string::npos) << output;
+
+    process.terminate();
+    EXPECT_EQ(process.wait(), 0);
+    std::ifstream in(log.path());
+    std::string first;
+    std::getline(in, first);
+    EXPECT_NE(first.find(R"("sql":"select name from CliDb..t)"), std::string::npos) << first;
+}
+
+TEST(Executable, FailingScriptExitsWithCodeTwo)
+{
+    const TemporaryFile script("standin-bad-script", "CREATE TABLE (\nGO\n");
+    StandinProcess process({"--listen", "127.0.0.1:0", "--script", script.path()});
+    EXPECT_EQ(process.readLine(), "");
+    EXPECT_EQ(process.wait(), 2);
+}
+
+}  // namespace
+}  // namespace standin::test
