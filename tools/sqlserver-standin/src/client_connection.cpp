@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "request_handler.h"
 #include "tds_login.h"
@@ -157,6 +158,10 @@ private:
 
     void send(const Bytes& tokens)
     {
+        // A client whose request was held up until stop() released it must see the
+        // connection end, not a late answer.
+        if (shared_.stopping)
+            throw std::runtime_error("server stopping");
         socket_.writeAll(
             frameMessage(packet_type::reply, tokens, packetSize_, static_cast<std::uint16_t>(id_)));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // One client from its first packet to its last: login, then requests until it goes.
 // Faults and the log apply here, between the wire and the request handler.
+#include <atomic>
 #include <string>
 
 #include "engine.h"
@@ -15,6 +16,7 @@ struct ServerShared {
     const std::string& saPassword;
     const FaultRules& faults;
     RequestLog& log;
+    const std::atomic<bool>& stopping;  // once set, no reply leaves any more
 };
 
 // Serves the client on `socket` until it disconnects, sends garbage, or the socket is

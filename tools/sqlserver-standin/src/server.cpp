@@ -92,7 +92,7 @@ void Server::startClient(Socket socket)
     client.socket = std::move(socket);
     const int id = nextConnectionId_++;
     client.thread = std::thread([this, &client, id] {
-        serveClient(client.socket, id, {*engine_, options_.saPassword, faults_, log_});
+        serveClient(client.socket, id, {*engine_, options_.saPassword, faults_, log_, stopping_});
         const std::lock_guard lock(clientsMutex_);
         client.finished = true;
     });
