@@ -1,5 +1,6 @@
 #include "app/ui/controls.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -34,6 +35,17 @@ StretchedPicture* addPicture(QWidget& window, const QString& name, const QString
     placeInTwips(*picture, box);
     picture->lower();
     return picture;
+}
+
+void setUpWindow(QWidget& window, Qt::WindowType kind, const QString& name, const QString& caption,
+                 const QString& iconResource)
+{
+    window.setObjectName(name);
+    window.setAttribute(Qt::WA_DeleteOnClose);
+    window.setWindowFlags(kind | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint);
+    window.setWindowTitle(caption);
+    window.setWindowIcon(QIcon(iconResource));
 }
 
 void setTextColour(QWidget& widget, const QColor& colour)

@@ -20,6 +20,11 @@ QPushButton* addButton(QWidget& window, const QString& name, const QString& text
 StretchedPicture* addPicture(QWidget& window, const QString& name, const QString& resource,
                              const TwipsRect& box);
 
+// A window with a close box and neither minimise nor maximise button, named after its
+// control name and unloaded on every way out.
+void setUpWindow(QWidget& window, Qt::WindowType kind, const QString& name, const QString& caption,
+                 const QString& iconResource);
+
 void setTextColour(QWidget& widget, const QColor& colour);
 void setBackgroundColour(QWidget& window, const QColor& colour);
 

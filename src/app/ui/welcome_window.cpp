@@ -1,7 +1,6 @@
 #include "app/ui/welcome_window.h"
 
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -47,12 +46,7 @@ QLabel* addParagraph(QWidget& window, const QString& name, const QString& text, 
 
 WelcomeWindow::WelcomeWindow()
 {
-    setObjectName(u"frmWelcome"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint);
-    setWindowTitle(u"ZorvikERP－"_s);
-    setWindowIcon(QIcon(u":/pictures/welcome_icon.svg"_s));
+    setUpWindow(*this, Qt::Window, u"frmWelcome"_s, u"ZorvikERP－"_s, u":/pictures/welcome_icon.svg"_s);
     setBackgroundColour(*this, kCaptionTextColour);
     fixClientSizeInTwips(*this, 8700, 6030);
     buildControls();

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,12 +59,7 @@ Control* addControl(QWidget& window, const QString& name, const TwipsRect& box)
 
 LoginWindow::LoginWindow()
 {
-    setObjectName(u"frmLogin"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint);
-    setWindowTitle(u"登陆"_s);
-    setWindowIcon(QIcon(u":/pictures/login_icon.svg"_s));
+    setUpWindow(*this, Qt::Dialog, u"frmLogin"_s, u"登陆"_s, u":/pictures/login_icon.svg"_s);
     setFont(songFont(12));
     setBackgroundColour(*this, kSystemWindowColour);
     fixClientSizeInTwips(*this, 8100, 5160);

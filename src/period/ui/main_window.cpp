@@ -46,12 +46,7 @@ QLabel* addValueLabel(QWidget& window, const QString& name, const QString& text,
 
 MainWindow::MainWindow()
 {
-    setObjectName(u"frmMain"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint);
-    setWindowTitle(u"固定资产菜单恢复工具"_s);
-    setWindowIcon(QIcon(u":/pictures/main_icon.svg"_s));
+    setUpWindow(*this, Qt::Window, u"frmMain"_s, u"固定资产菜单恢复工具"_s, u":/pictures/main_icon.svg"_s);
     setBackgroundColour(*this, kCaptionTextColour);
     resizeClientInTwips(*this, 7185, 4815);
     buildControls();

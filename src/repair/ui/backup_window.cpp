@@ -1,7 +1,6 @@
 #include "repair/ui/backup_window.h"
 
 #include <QCheckBox>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -15,12 +14,7 @@ namespace famenu {
 
 BackupWindow::BackupWindow(QWidget* owner) : QDialog(owner)
 {
-    setObjectName(u"Dialog"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint);
-    setWindowTitle(u"备份提示"_s);
-    setWindowIcon(QIcon(u":/pictures/backup_icon.svg"_s));
+    setUpWindow(*this, Qt::Dialog, u"Dialog"_s, u"备份提示"_s, u":/pictures/backup_icon.svg"_s);
     fixClientSizeInTwips(*this, 6030, 2820);
 
     addPicture(*this, u"Image1"_s, u":/pictures/backup.svg"_s, {30, 30, 2835, 1905});
