@@ -12,6 +12,8 @@ packages=(
   libsqlite3-dev libgtest-dev libgmock-dev googletest
   fonts-arphic-uming fonts-wqy-zenhei
   xvfb xauth locales
+  xdotool python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon imagemagick
+  libbenchmark-dev
 )
 if [[ "${1:-}" == "--wine" ]]; then
   packages+=(wine64 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)

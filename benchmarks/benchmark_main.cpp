@@ -1,0 +1,18 @@
+// The in-process benchmarks run with one QApplication, off screen, set up as the program is.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "app/ui/application_setup.h"
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    famenu::setUpApplication(application);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

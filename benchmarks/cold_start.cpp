@@ -1,0 +1,110 @@
+// Cold start: from starting the program's process to its welcome window being mapped
+// on the X server, the moment a user sees it. Needs DISPLAY with no window manager
+// (scripts/bench.sh runs it under Xvfb). Prints one JSON object with the figures.
+//   famenu_bench_cold_start PROGRAM [RUNS]
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kMapLimit = std::chrono::seconds(20);
+
+struct XcbDisconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using XConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
+
+// Every top-level window mapped from now on is reported to this connection: without a
+// window manager, top-level windows are children of the root.
+XConnection watchTopLevelMaps()
+{
+    XConnection connection(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(connection.get())) return nullptr;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection.get(), root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection.get());
+    return connection;
+}
+
+bool waitForMap(xcb_connection_t* connection, Clock::time_point deadline)
+{
+    pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+    while (Clock::now() < deadline) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+            std::free(event);
+            if (mapped) return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0))) < 0) return false;
+        if (xcb_connection_has_error(connection)) return false;
+    }
+    return false;
+}
+
+// Milliseconds from spawn to the first map, or nothing when the window did not come up.
+std::optional<double> oneStart(xcb_connection_t* connection, const char* program)
+{
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return std::nullopt;
+    const bool mapped = waitForMap(connection, start + kMapLimit);
+    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!mapped) return std::nullopt;
+    return elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s PROGRAM [RUNS]\n", argv[0]);
+        return 2;
+    }
+    const int runs = argc == 3 ? std::atoi(argv[2]) : 20;
+    XConnection connection = watchTopLevelMaps();
+    if (!connection || runs < 1) {
+        std::fprintf(stderr, "no X display (DISPLAY) or no runs\n");
+        return 2;
+    }
+    // One start first to fill the page cache: the figures are of a start, not of a disk.
+    if (!oneStart(connection.get(), argv[1])) {
+        std::fprintf(stderr, "the program's window never came up\n");
+        return 1;
+    }
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const std::optional<double> elapsed = oneStart(connection.get(), argv[1]);
+        if (!elapsed) {
+            std::fprintf(stderr, "run %d: the program's window never came up\n", i + 1);
+            return 1;
+        }
+        times.push_back(*elapsed);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
+    std::printf("{\"runs\": %d, \"median_ms\": %.1f, \"min_ms\": %.1f, \"max_ms\": %.1f}\n", runs, median,
+                times.front(), times.back());
+    return 0;
+}

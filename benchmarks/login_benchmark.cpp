@@ -1,0 +1,113 @@
+// The login window against the in-process stand-in over loopback: filling its lists
+// from a large system database, and OK until the main window is on the screen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "app/app_state.h"
+#include "bench_services.h"
+#include "db/db_connection.h"
+#include "db/mod_function.h"
+#include "db/ui/login_window.h"
+#include "many_account_sets.h"
+#include "period/ui/main_window.h"
+#include "support/standin_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu::bench {
+namespace {
+
+using testing::StandinFixture;
+
+QComboBox& list(QWidget& login, const QString& name)
+{
+    return *login.findChild<QComboBox*>(name);
+}
+
+MainWindow* shownMainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<MainWindow*>(widget); window != nullptr && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+void runDeletions()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Both lists filled: the account list with every set, the year list with the first set's years.
+void LoginListsWith999AccountSets(benchmark::State& state)
+{
+    StandinFixture standin;
+    standin.runScript(manyAccountSetsScript());
+    BenchServices services;
+    appState() = AppState{};
+    auto login = std::make_unique<LoginWindow>();
+    if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {
+        state.SkipWithError("cannot connect to the stand-in");
+        return;
+    }
+
+    for (auto _ : state) login->getAccount();
+
+    if (list(*login, u"Cob_Account"_s).count() != kAccountSets ||
+        list(*login, u"Cob_Year"_s).count() != kYearsPerAccountSet || !services.messages.shown().empty())
+        state.SkipWithError("the lists were not filled as expected");
+    state.counters["accounts"] = list(*login, u"Cob_Account"_s).count();
+    state.counters["years"] = list(*login, u"Cob_Year"_s).count();
+    login.reset();
+    releaseDbConnection();
+}
+BENCHMARK(LoginListsWith999AccountSets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// OK on the login window (account set 001, year 2008) until the main window is exposed.
+void LoginOkToMainWindowShown(benchmark::State& state)
+{
+    StandinFixture standin;
+    BenchServices services;
+    appState() = AppState{};
+    if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {
+        state.SkipWithError("cannot connect to the stand-in");
+        return;
+    }
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* login = new LoginWindow;
+        login->show();
+        login->getAccount();
+        QComboBox& years = list(*login, u"Cob_Year"_s);
+        years.setCurrentIndex(years.findText(u"2008"_s));
+        emit years.activated(years.currentIndex());  // as the user's pick
+        QPushButton* ok = login->findChild<QPushButton*>(u"Cmd_OK"_s);
+        state.ResumeTiming();
+
+        ok->click();
+        MainWindow* main = shownMainWindow();
+        if (main == nullptr || !QTest::qWaitForWindowExposed(main)) {
+            state.SkipWithError("the main window did not come up");
+            break;
+        }
+
+        state.PauseTiming();
+        main->close();
+        runDeletions();
+        state.ResumeTiming();
+    }
+    if (!services.messages.shown().empty()) state.SkipWithError(services.messages.shown()[0].text.c_str());
+    runDeletions();
+    releaseDbConnection();
+}
+BENCHMARK(LoginOkToMainWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace famenu::bench

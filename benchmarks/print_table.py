@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Prints the figures that scripts/bench.sh collected in FOLDER next to their targets."""
+import json
+import os
+import sys
+
+
+def load(folder, name):
+    with open(os.path.join(folder, name)) as figures:
+        return json.load(figures)
+
+
+def median_ms(in_process, name):
+    for entry in in_process["benchmarks"]:
+        if entry["name"] == f"{name}/real_time_median" or (
+                entry.get("run_name") == f"{name}/real_time" and entry.get("aggregate_name") == "median"):
+            assert entry["time_unit"] == "ms"
+            return entry["real_time"]
+    raise KeyError(f"no median for {name}")
+
+
+def main(folder):
+    cold = load(folder, "cold_start.json")
+    in_process = load(folder, "in_process.json")
+    scenario = load(folder, "scenario_a.json")
+    rss_mb = scenario["peak_rss_kib"] * 1024 / 1e6
+    rows = [
+        (f"Cold start to the welcome window mapped (Xvfb, median of {cold['runs']})",
+         f"{cold['median_ms']:.1f} ms (min {cold['min_ms']:.1f}, max {cold['max_ms']:.1f})", "< 150 ms",
+         cold["median_ms"] < 150),
+        ("Login OK to the main window shown (in-process, loopback)",
+         f"{median_ms(in_process, 'LoginOkToMainWindowShown'):.2f} ms", "< 30 ms",
+         median_ms(in_process, "LoginOkToMainWindowShown") < 30),
+        ("A whole repair, RepairFA (in-process, loopback)",
+         f"{median_ms(in_process, 'WholeRepairOfTheSampleAccountSet'):.2f} ms", "< 30 ms",
+         median_ms(in_process, "WholeRepairOfTheSampleAccountSet") < 30),
+        ("Login lists with 999 account sets, 20 years each",
+         f"{median_ms(in_process, 'LoginListsWith999AccountSets'):.2f} ms", "< 50 ms",
+         median_ms(in_process, "LoginListsWith999AccountSets") < 50),
+        ("Peak RSS of the program through scenario A (VmHWM)", f"{rss_mb:.1f} MB", "< 60 MB", rss_mb < 60),
+        ("SQL batches on the wire in scenario A",
+         f"{scenario['batches']} (+{scenario['transaction_requests']} transaction requests)",
+         f"{scenario['expected_batches']} (+{scenario['expected_transaction_requests']})",
+         scenario["as_expected"]),
+    ]
+    print("| Figure | Measured | Target | Met |")
+    print("|---|---|---|---|")
+    for figure, measured, target, met in rows:
+        print(f"| {figure} | {measured} | {target} | {'yes' if met else 'NO'} |")
+    print("\nIn-process medians are of 5 repetitions. Scenario A runs with Qt's accessibility bridge on.")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the benchmarks of edition 12 and prints each figure next to its target.
+#   scripts/bench.sh          FAMENU_BUILD_DIR: the build folder (default: build)
+#                             FAMENU_BENCH_RUNS: process starts for the cold start (default: 20)
+# Each figure comes from one of the commands echoed below; run one alone to reproduce it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${FAMENU_BUILD_DIR:-build}
+runs=${FAMENU_BENCH_RUNS:-20}
+python=$(PATH="/usr/bin:$PATH" command -v python3)  # the system one, with the Atspi bindings
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAMENU_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j2 --target famenu-repair-12 sqlserver-standin famenu_benchmarks famenu_bench_cold_start
+
+out=$(mktemp -d /tmp/famenu-bench.XXXXXX)
+trap 'rm -rf "$out"' EXIT
+export XDG_RUNTIME_DIR="$out/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+program=$build/src/famenu-repair-12
+standin=$build/tools/sqlserver-standin/sqlserver-standin
+
+run() {  # run OUTPUT COMMAND...: shows the command, keeps its standard output
+  local output=$1
+  shift
+  echo "+ $*" >&2
+  "$@" >"$out/$output"
+}
+run cold_start.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  "$build/benchmarks/famenu_bench_cold_start" "$program" "$runs"
+run in_process.json env QT_QPA_PLATFORM=offscreen "$build/benchmarks/famenu_benchmarks" \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json
+run scenario_a.json env PYTHONDONTWRITEBYTECODE=1 "$python" benchmarks/scenario_a_figures.py \
+  --program "$program" --standin "$standin" --source-dir .
+echo
+"$python" benchmarks/print_table.py "$out"

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""The real program as a separate process on an X server of its own, driven with keys
+and clicks, against the SQL Server stand-in (a process too) with the sample data.
+Exits with 77 (skipped) when the machine lacks the X server or the driver's tools."""
+import argparse
+import sys
+import unittest
+
+from famenu_e2e import expected, scenarios
+from famenu_e2e.desktop import missing_tools
+from famenu_e2e.session import Session, SharedDesktop
+
+SKIPPED = 77
+
+
+class EndToEndTest(unittest.TestCase):
+    paths = None  # (program, stand-in, source folder), from the command line
+
+    @classmethod
+    def setUpClass(cls):
+        cls.shared = SharedDesktop().__enter__()
+        cls.addClassCleanup(cls.shared.close)
+
+    def setUp(self):
+        self.session = Session(self.shared, *self.paths).__enter__()
+        self.addCleanup(self.session.close)
+        self.user = self.session.user
+        self.screen = self.session.screen
+        self.standin = self.session.standin
+
+    def test_repair_from_the_welcome_window_to_exit(self):
+        run = scenarios.repair_with_month_3(self.session, self.session.start_program())
+
+        self.assertEqual(run.accounts, expected.ACCOUNT_ENTRIES)
+        self.assertEqual((run.years, run.year_preselected), (["2008", "2009"], "2009"))
+        self.assertEqual(run.values_before, expected.SHOWN_BEFORE_REPAIR)
+        findings = [expected.MONTH_MISMATCH, expected.CLOSED_MONTH_GAP]
+        self.assertEqual(run.check_messages, findings)
+        self.assertEqual(run.month_preselected, "2", "the month list starts at the closed month shown")
+        self.assertEqual(run.repair_messages, findings + [expected.month_question(3), expected.REPAIR_QUESTION,
+                                                          expected.REPAIR_SUCCEEDED])
+        self.assertIn(expected.REPAIR_WITH_MONTH_3[0], run.repair_details, "the details list the statements")
+        self.assertEqual(run.exit_code, 0)
+
+        self.assertEqual(self.standin.requests(), expected.scenario_a_requests())
+        self.assert_databases_repaired()
+        self.assert_program_finds_nothing_to_repair()
+
+    def assert_databases_repaired(self):
+        self.assertEqual(self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "
+                                            "where cAcc_Id='001' and iYear=2008 and cSub_Id='FA'"), [["4"]])
+        self.assertEqual(
+            self.standin.query("select cName, cValue from AccInformation where cSysID='fa' order by cName",
+                               "QMDATA_001_2008"),
+            [["dStartDate", "2008-01-01"], ["dWritableDate", "2008-4-15"], ["iLastPeriod", "4"],
+             ["iLastSendDeprPeriod", "3"]])
+        self.assertEqual(self.standin.query("select iperiod, bflag_FA from GL_mend order by iperiod",
+                                            "QMDATA_001_2008"),
+                         [[str(p), "1" if p <= 3 else "0"] for p in range(1, 13)])
+        self.assertEqual(self.standin.query("select sModelID from fa_VtsObject where iMonth=3 order by sModelID",
+                                            "QMDATA_001_2008"), [["1"], ["2"], ["3"]])
+
+    def assert_program_finds_nothing_to_repair(self):
+        program = self.session.start_program()
+        main, _ = self.user.log_in(self.standin.server_text, self.session.sa_password, "2008")
+        self.assertEqual(self.user.shown_values(main), expected.SHOWN_AFTER_REPAIR)
+        self.user.press(main, "检测")
+        self.assertEqual(self.user.answer("确定", expected.APP_TITLE).text, expected.NO_FINDING)
+        self.user.press(main, "退出")
+        self.assertEqual(program.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
+
+    def test_edition_not_installed_ends_the_program_after_the_message(self):
+        program = self.session.start_program(registered_edition=None)
+        self.user.leave_welcome()
+        message = self.screen.message(expected.VERSION_TITLE)
+        self.assertEqual(message.text, expected.not_installed("W7.12"))
+        self.screen.click(message.window.find("push button", starts_with="确定"))
+        self.assertEqual(program.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
+        self.assertEqual(self.standin.requests(), [])
+
+    def test_refused_password_keeps_the_login_window_with_empty_lists(self):
+        program = self.session.start_program()
+        self.user.leave_welcome()
+        login = self.user.type_server_and_password(self.standin.server_text, "not the password")
+        self.assertIn("Login failed", self.user.answer("确定", expected.APP_TITLE).text)
+
+        self.assertEqual([w.name for w in self.screen.windows()], [expected.LOGIN_TITLE])
+        account, year = self.user.lists(login)
+        self.assertEqual((account.combo_entries(), year.combo_entries()), ([], []))
+        self.assertEqual(self.standin.requests(), [])
+        self.user.press(login, "退出")
+        self.assertEqual(program.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, help="the edition's executable")
+    parser.add_argument("--standin", required=True, help="the sqlserver-standin executable")
+    parser.add_argument("--source-dir", required=True, help="the project's folder (sample data, scripts)")
+    args, unittest_args = parser.parse_known_args()
+    missing = missing_tools()
+    if missing:
+        print("skipped: this machine lacks " + ", ".join(missing))
+        return SKIPPED
+    EndToEndTest.paths = (args.program, args.standin, args.source_dir)
+    result = unittest.main(argv=[sys.argv[0], "-v"] + unittest_args, exit=False).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,68 @@
+"""What the program shows and sends for the sample data (sample-data/*.sql), in the
+words of the lower layer's tests (tests/db, tests/period, tests/repair)."""
+
+APP_TITLE = "固定资产菜单修复工具"
+WELCOME_TITLE = "ZorvikERP－" + APP_TITLE
+LOGIN_TITLE = "登陆"
+MAIN_TITLE = "固定资产菜单恢复工具"
+MONTH_TITLE = "设置已结账月份"
+MONTH_QUESTION_TITLE = "结账月份选择"
+BACKUP_TITLE = "备份提示"
+VERSION_TITLE = "版本提示"
+
+MONTH_MISMATCH = "最新可修改月份与最新会计日期所属月份不同，请修复！"
+CLOSED_MONTH_GAP = "最新可修改月份-最新已结账月份<>1，请修复！"
+NO_FINDING = "该账套固定资产日期信息没有错误，不用修复！"
+REPAIR_QUESTION = "您确定要进行固定资产菜单修复吗？"
+REPAIR_SUCCEEDED = "固定资产菜单修复已成功，请重新登陆W7！"
+BACKUP_CHECK = "已确认做好数据备份"
+
+
+def month_question(month):
+    return f"您确定最新已结账月份是：{month}月吗？"
+
+
+def not_installed(edition_name):
+    return f"该机器上没有正确安装【{edition_name}】，请确认！"
+
+
+ACCOUNT_ENTRIES = ["[001]演示科技有限公司", "[002]华东贸易集团", "[003]北方制造股份", "[004]南方物流有限公司",
+                   "[005]西部能源公司", "[006]中原农业合作社", "[007]空帐套测试"]
+
+# The main window's six boxes in the order the window lists them: start date, latest
+# accounting date, latest closed month, latest modifiable month, last depreciation
+# period, latest accounting period.
+SHOWN_BEFORE_REPAIR = ["2008-01-01", "2008-03-15", "2", "4", "2", "4"]
+SHOWN_AFTER_REPAIR = ["2008-01-01", "2008-4-15", "3", "4", "3", "4"]
+
+LOGIN_LISTS = [
+    "SELECT '[' + CACC_ID + ']'+CACC_NAME FROM QMSYSTEM..UA_ACCOUNT ORDER BY CACC_ID",
+    " SELECT  distinct iYear FROM    QMSystem..UA_period where   cAcc_ID='001' order by iYear",
+]
+USE_ACCOUNT_DATABASE = "USE [QMDATA_001_2008]"
+SIX_READS = [
+    "select iModiPeri from qmsystem..ua_account_sub where cacc_id=001 and iyear=2008 and csub_id='FA'",
+    "SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)",
+    "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='dStartDate'",
+    "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='dWritableDate'",
+    "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
+    "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
+]
+REPAIR_WITH_MONTH_3 = [
+    "update QMSYSTEM..ua_account_sub set iModiPeri=4where cacc_id=001 and iyear=2008and csub_id='FA'",
+    "update AccInformation set cValue='2008-4-15' WHERE (cSysID = 'fa') AND cName='dWritableDate'",
+    "update AccInformation set cValue=4 WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
+    "update AccInformation set cValue=3 WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
+    "update GL_mEnd set bflag_FA=1 WHERE iperiod<=3",
+    "update GL_mEnd set bflag_FA=0 WHERE iperiod>3",
+    "select max(imonth) as mMonth from dbo.fa_VtsObject",
+    "insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ",
+]
+
+
+def scenario_a_requests():
+    """Every request of the repair session, in order. The repair runs in one
+    transaction; the driver's rollback after the commit is how FreeTDS switches
+    autocommit back on and finds nothing left to undo."""
+    return ([("sql", s) for s in LOGIN_LISTS + [USE_ACCOUNT_DATABASE] + SIX_READS] + [("tm", "begin")] +
+            [("sql", s) for s in REPAIR_WITH_MONTH_3] + [("tm", "commit"), ("tm", "rollback")])

@@ -1,0 +1,50 @@
+"""Whole walks through the program, recorded for the tests to check and the
+benchmarks to measure."""
+from dataclasses import dataclass, field
+
+from . import expected
+
+EXIT_TIMEOUT = 20
+
+
+@dataclass
+class RepairRun:
+    """What the user saw and what the process did while repairing account set 001, 2008."""
+    accounts: list = field(default_factory=list)
+    years: list = field(default_factory=list)
+    year_preselected: str = ""
+    values_before: list = field(default_factory=list)
+    check_messages: list = field(default_factory=list)
+    repair_messages: list = field(default_factory=list)
+    month_preselected: str = ""
+    repair_details: str = ""
+    peak_rss_kib: int = 0
+    exit_code: int = -1
+
+
+def repair_with_month_3(session, program):
+    """Login, 检测, 修复 with 3 as the latest closed month, backup confirmed, 退出."""
+    user, screen = session.user, session.screen
+    run = RepairRun()
+    main, (run.accounts, run.years, run.year_preselected) = user.log_in(
+        session.standin.server_text, session.sa_password, "2008")
+    run.values_before = user.shown_values(main)
+
+    user.press(main, "检测")
+    run.check_messages = [user.answer("确定").text for _ in range(2)]
+
+    user.press(main, "修复")
+    run.repair_messages = [user.answer("确定").text for _ in range(2)]
+    month_window, run.month_preselected = user.choose_month("3")
+    run.repair_messages.append(user.answer("是", expected.MONTH_QUESTION_TITLE).text)
+    screen.wait_gone(month_window)
+    question = user.answer("是", expected.APP_TITLE)
+    run.repair_messages.append(question.text)
+    run.repair_details = question.details
+    user.confirm_backup()
+    run.repair_messages.append(user.answer("确定").text)
+
+    run.peak_rss_kib = program.peak_rss_kib()
+    user.press(main, "退出")
+    run.exit_code = program.wait_for_exit(EXIT_TIMEOUT)
+    return run
