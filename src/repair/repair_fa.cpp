@@ -62,12 +62,10 @@ std::string RepairPreview(const AppState& state, std::string_view latestAccounti
     return preview;
 }
 
-void RepairFA(DbConnection& connection, AppState& state, std::string_view latestAccountingDate,
+void RepairFA(DbConnection& connection, const AppState& state, std::string_view latestAccountingDate,
               BackupConfirmation& backup, const RegionalDates& dates, Messages& messages)
 {
-    state.backupConfirmed = false;
-    state.backupConfirmed = backup.confirmBackup();
-    if (!state.backupConfirmed)
+    if (!backup.confirmBackup())
         return;
 
     const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);

@@ -13,7 +13,7 @@ namespace famenu {
 inline constexpr std::string_view kRepairSucceededMessage = "固定资产菜单修复已成功，请重新登陆W7！";
 inline constexpr std::string_view kRepairFailedMessage = "固定资产菜单修复失败，数据库没有任何改动。";
 
-// The backup window: shown modally, true when the user confirmed the backup.
+// The backup window: shown modally; it leaves its answer in BackupConfirmed and returns it.
 class BackupConfirmation {
 public:
     virtual ~BackupConfirmation() = default;
@@ -30,7 +30,7 @@ std::string RepairPreview(const AppState& state, std::string_view latestAccounti
 // the user so with the server's text. latestAccountingDate is the text the main
 // window shows. Throws PeriodValueError only when that text is not a date (before
 // anything is sent).
-void RepairFA(DbConnection& connection, AppState& state, std::string_view latestAccountingDate,
+void RepairFA(DbConnection& connection, const AppState& state, std::string_view latestAccountingDate,
               BackupConfirmation& backup, const RegionalDates& dates, Messages& messages);
 
 }  // namespace famenu

@@ -48,7 +48,8 @@ BackupWindow::BackupWindow(QWidget* owner) : QDialog(owner)
 
 bool ModalBackupConfirmation::confirmBackup()
 {
-    return (new BackupWindow(owner_))->exec() == QDialog::Accepted;
+    (new BackupWindow(owner_))->exec();
+    return appState().backupConfirmed;
 }
 
 }  // namespace famenu
