@@ -78,6 +78,22 @@ class EndToEndTest(unittest.TestCase):
         self.assertEqual(program.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
         self.assertEqual(self.standin.requests(), [])
 
+    def test_second_start_is_refused_while_the_first_goes_on(self):
+        first = self.session.start_program()
+        welcome = self.screen.window(expected.WELCOME_TITLE)
+        second = self.session.start_program()
+        message = self.screen.message(expected.APP_TITLE)
+        self.assertEqual(message.text, expected.SECOND_INSTANCE)
+        self.assertEqual([w.name for w in self.screen.windows()], [expected.APP_TITLE], "no window but the message")
+        self.screen.click(message.window.find("push button", starts_with="确定"))
+        self.assertEqual(second.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
+
+        self.screen.watch(first)
+        self.assertTrue(first.running())
+        self.assertEqual([w.name for w in self.screen.windows()], [welcome.name], "the first goes on untouched")
+        self.user.press(self.screen.window(expected.WELCOME_TITLE), "退出")
+        self.assertEqual(first.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
+
     def test_refused_password_keeps_the_login_window_with_empty_lists(self):
         program = self.session.start_program()
         self.user.leave_welcome()

@@ -9,6 +9,7 @@ MONTH_TITLE = "设置已结账月份"
 MONTH_QUESTION_TITLE = "结账月份选择"
 BACKUP_TITLE = "备份提示"
 VERSION_TITLE = "版本提示"
+SECOND_INSTANCE = "已经有一个实例正在执行！"
 
 MONTH_MISMATCH = "最新可修改月份与最新会计日期所属月份不同，请修复！"
 CLOSED_MONTH_GAP = "最新可修改月份-最新已结账月份<>1，请修复！"
