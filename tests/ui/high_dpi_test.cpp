@@ -1,0 +1,33 @@
+// Sizes given in twips follow the screen's logical dpi, as text in points does.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/ui/welcome_window.h"
+#include "period/ui/main_window.h"
+
+using namespace Qt::StringLiterals;
+
+namespace famenu {
+namespace {
+
+TEST(HighDpi, WindowsAndControlsScaleWithTheScreen)
+{
+    WelcomeWindow welcome;
+    ASSERT_EQ(welcome.logicalDpiX(), 144) << "the test main sets 144 dpi";
+
+    // 1440 twips are one inch: 144 pixels here, 96 on an ordinary screen.
+    EXPECT_EQ(welcome.size(), QSize(870, 603));
+    EXPECT_EQ(welcome.findChild<QPushButton*>(u"Cmd_next"_s)->geometry(), QRect(612, 549, 110, 38));
+
+    MainWindow main;
+    EXPECT_EQ(main.size(), QSize(719, 482));
+    const QLabel* notice = main.findChild<QLabel*>(u"Label2"_s);
+    EXPECT_EQ(notice->pos(), QPoint(138, 105));
+    EXPECT_EQ(QFontInfo(notice->font()).pixelSize(), 24) << "12 points at 144 dpi";
+}
+
+}  // namespace
+}  // namespace famenu
