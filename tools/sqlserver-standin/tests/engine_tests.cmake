@@ -11,4 +11,4 @@ target_include_directories(standin_engine_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR
 target_link_libraries(standin_engine_tests PRIVATE standin GTest::gtest GTest::gtest_main)
 target_compile_definitions(standin_engine_tests PRIVATE
   STANDIN_SAMPLE_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/../../../sample-data")
-gtest_discover_tests(standin_engine_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+gtest_discover_tests(standin_engine_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
