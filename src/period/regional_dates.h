@@ -24,5 +24,8 @@ const RegionalDates& userRegionalDates();
 // Year-first forms "2008-03-01", "2008-3-1", "2008/3/1", "2008.3.1", optionally followed
 // by a time of day as a server writes it ("2008-03-01 00:00:00.000").
 std::optional<CalendarDate> parseYearFirstDate(std::string_view text);
+// Year, month and day without leading zeros joined by "-" ("2008-4-15"): a form the
+// suite reads back in any regional setting.
+std::string formatYearFirstDate(const CalendarDate& date);
 
 }  // namespace famenu

@@ -43,7 +43,7 @@ public:
 
     std::string formatShort(const CalendarDate& date) const override
     {
-        return std::to_string(date.year) + "-" + std::to_string(date.month) + "-" + std::to_string(date.day);
+        return formatYearFirstDate(date);
     }
 };
 

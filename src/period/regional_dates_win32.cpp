@@ -29,11 +29,6 @@ std::wstring wideOf(std::string_view text)
     return wide;
 }
 
-std::string yearFirstText(const CalendarDate& date)
-{
-    return std::to_string(date.year) + "-" + std::to_string(date.month) + "-" + std::to_string(date.day);
-}
-
 std::optional<CalendarDate> parseUserDate(std::string_view text)
 {
     std::wstring wide = wideOf(text);  // the declaration takes a non-const pointer
@@ -67,7 +62,7 @@ public:
         const int size =
             GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &parts, nullptr, nullptr, 0, nullptr);
         if (size <= 0)
-            return yearFirstText(date);  // outside the system's calendar: a form the suite reads anyway
+            return formatYearFirstDate(date);  // outside the system's calendar: a form the suite reads anyway
         std::wstring text(static_cast<std::size_t>(size), L'\0');
         GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &parts, nullptr, text.data(), size,
                         nullptr);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <string>
 
 namespace famenu {
 namespace {
@@ -64,6 +65,11 @@ std::optional<CalendarDate> parseYearFirstDate(std::string_view text)
     if (!isValidDate(date))
         return std::nullopt;
     return date;
+}
+
+std::string formatYearFirstDate(const CalendarDate& date)
+{
+    return std::to_string(date.year) + "-" + std::to_string(date.month) + "-" + std::to_string(date.day);
 }
 
 }  // namespace famenu
