@@ -1,6 +1,9 @@
 # Cross build of the lower layer for 64-bit Windows with mingw-w64, run under Wine.
 #   cmake -S . -B build-win --toolchain cmake/toolchain-mingw64.cmake \
 #         -DFAMENU_BUILD_GUI=OFF -DFAMENU_BUILD_STANDIN=OFF
+# With Qt for Windows (scripts/qt-windows.sh), Qt's own toolchain file loads this one:
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=<qt>/lib/cmake/Qt6/qt.toolchain.cmake \
+#         -DQT_CHAINLOAD_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DFAMENU_BUILD_STANDIN=OFF
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -15,9 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static runtime: the executables need no libstdc++/libgcc/winpthread DLLs next to them
-# (under Wine a missing one only shows as a silent exit code 53).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The compiler's runtime is linked as DLLs, as Qt's DLLs link it: one copy of it per
+# process. The packages ship the DLLs beside the program; the test runner puts their
+# folder on Wine's DLL path (under Wine a missing DLL only shows as exit code 53).
 
 # Tests run under Wine in a prefix of this build's own, never in ~/.wine. The runner
 # creates the prefix on first use and turns Wine's CRLF console output into LF lines.

@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Runs a Windows test executable under Wine: wine-run.sh PREFIX EXE [ARGS...]
-# The prefix is created on first use (one creator at a time), and the console's CRLF
-# line ends become LF so ctest and the GoogleTest listing parser read the output.
+# Runs a Windows test executable under Wine: wine-run.sh PREFIX [--dll-dir DIR]... EXE [ARGS...]
+# The prefix is created on first use (one creator at a time); the compiler's runtime DLLs
+# and every --dll-dir (Qt's bin folder) are on Wine's DLL search path; and the console's
+# CRLF line ends become LF so ctest and the GoogleTest listing parser read the output.
 set -uo pipefail
 prefix=$1
 shift
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
+dll_dirs=(
+  "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+  "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
+)
+while [[ ${1:-} == --dll-dir ]]; do
+  dll_dirs+=("$2")
+  shift 2
+done
+winepath=
+for dir in "${dll_dirs[@]}"; do
+  winepath+="Z:${dir//\//\\};"
+done
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEPATH=$winepath
 wine_dir=/usr/lib/wine
 
 if [[ ! -f $prefix/system.reg ]]; then

@@ -6,8 +6,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
+  build-essential cmake pkg-config librsvg2-bin
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins
   unixodbc unixodbc-dev tdsodbc freetds-bin
   libsqlite3-dev libgtest-dev libgmock-dev googletest
   fonts-arphic-uming fonts-wqy-zenhei
@@ -16,7 +16,7 @@ packages=(
   libbenchmark-dev
 )
 if [[ "${1:-}" == "--wine" ]]; then
-  packages+=(wine64 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)
+  packages+=(wine64 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev ninja-build zip unzip)
 fi
 
 missing=()

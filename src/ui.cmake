@@ -1,4 +1,9 @@
 # The windows and their pictures, added to famenu_gui.
+if(WIN32)
+  target_sources(famenu_gui PRIVATE app/ui/font_substitutes_win32.cpp)
+else()
+  target_sources(famenu_gui PRIVATE app/ui/font_substitutes_posix.cpp)
+endif()
 target_sources(famenu_gui PRIVATE
   app/ui/application_setup.cpp
   app/ui/application_setup.h
@@ -6,6 +11,7 @@ target_sources(famenu_gui PRIVATE
   app/ui/controls.h
   app/ui/fonts.cpp
   app/ui/fonts.h
+  app/ui/font_substitutes.h
   app/ui/process_lifetime.cpp
   app/ui/process_lifetime.h
   app/ui/qt_messages.cpp
@@ -31,20 +37,27 @@ target_sources(famenu_gui PRIVATE
   repair/ui/set_month_window.h
 )
 
+include(Pictures)
+set(picture_sources
+  background backup backup_icon banner login_icon lower_left main_icon
+  toolbar_check toolbar_exit toolbar_login toolbar_repair welcome_icon)
+list(TRANSFORM picture_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/app/ui/pictures/)
+list(TRANSFORM picture_sources APPEND .svg)
+set(rendered_dir ${CMAKE_CURRENT_BINARY_DIR}/rendered)
+famenu_render_pictures(rendered_pictures ${rendered_dir}/pictures ${picture_sources})
 qt_add_resources(famenu_gui "pictures"
   PREFIX "/"
-  BASE app/ui
-  FILES
-    app/ui/pictures/background.svg
-    app/ui/pictures/backup.svg
-    app/ui/pictures/backup_icon.svg
-    app/ui/pictures/banner.svg
-    app/ui/pictures/login_icon.svg
-    app/ui/pictures/lower_left.svg
-    app/ui/pictures/main_icon.svg
-    app/ui/pictures/toolbar_check.svg
-    app/ui/pictures/toolbar_exit.svg
-    app/ui/pictures/toolbar_login.svg
-    app/ui/pictures/toolbar_repair.svg
-    app/ui/pictures/welcome_icon.svg
-)
+  BASE ${rendered_dir}
+  FILES ${rendered_pictures})
+
+# Qt's Chinese texts for the standard buttons (确定/是/否) travel inside the program, so
+# that no installation needs Qt's translations folder.
+set(FAMENU_QT_TRANSLATIONS_DIR "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}" CACHE PATH
+  "Folder holding Qt's qtbase_zh_CN.qm")
+if(NOT EXISTS "${FAMENU_QT_TRANSLATIONS_DIR}/qtbase_zh_CN.qm")
+  set(FAMENU_QT_TRANSLATIONS_DIR /usr/share/qt6/translations CACHE PATH "" FORCE)  # Debian's
+endif()
+qt_add_resources(famenu_gui "translations"
+  PREFIX "/translations"
+  BASE ${FAMENU_QT_TRANSLATIONS_DIR}
+  FILES ${FAMENU_QT_TRANSLATIONS_DIR}/qtbase_zh_CN.qm)

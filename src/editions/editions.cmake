@@ -21,6 +21,14 @@ function(famenu_edition_fields row suffix_var name_var number_var)
   set(${number_var} "${number}" PARENT_SCOPE)
 endfunction()
 
+# The icon every build carries in its version resource: the welcome window's picture.
+set(FAMENU_PROGRAM_ICON "${CMAKE_BINARY_DIR}/src/rendered/famenu-repair.ico")
+if(WIN32)
+  include(Pictures)
+  famenu_render_icon("${FAMENU_PROGRAM_ICON}" "${CMAKE_CURRENT_LIST_DIR}/../app/ui/pictures/welcome_icon.svg")
+  add_custom_target(famenu_program_icon DEPENDS "${FAMENU_PROGRAM_ICON}")
+endif()
+
 # famenu_edition_object(<target> <row>): an object library that carries one edition's
 # row into whatever links it (this_build.cpp) and, on Windows, its version resource.
 function(famenu_edition_object target row)
@@ -35,9 +43,12 @@ function(famenu_edition_object target row)
     FAMENU_TOOL_NUMBER=${number})
   set(FAMENU_INTERNAL_NAME "${deliverable}")
   set(FAMENU_ORIGINAL_FILENAME "${deliverable}.exe")
+  set(FAMENU_ICON_FILE "${FAMENU_PROGRAM_ICON}")
   set(rc "${CMAKE_CURRENT_BINARY_DIR}/version/${deliverable}.rc")
   configure_file(${FAMENU_EDITIONS_DIR}/version.rc.in "${rc}" @ONLY)
   if(WIN32)
     target_sources(${target} PRIVATE "${rc}")
+    set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${FAMENU_PROGRAM_ICON}")
+    add_dependencies(${target} famenu_program_icon)
   endif()
 endfunction()

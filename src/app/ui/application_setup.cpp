@@ -1,10 +1,10 @@
 #include "app/ui/application_setup.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/ui/font_substitutes.h"
 #include "app/ui/fonts.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +20,7 @@ void installChineseTranslations(QApplication& application)
 {
     auto* translator = new QTranslator(&application);
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                         u":/translations"_s))
         QApplication::installTranslator(translator);
 }
 

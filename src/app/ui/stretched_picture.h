@@ -1,6 +1,7 @@
 #pragma once
-// A picture stretched to its box, drawn from one of the program's SVG resources.
-#include <QSvgRenderer>
+// A picture stretched to its box, drawn from one of the program's pictures: the 2x
+// rendering wherever a pixel of the box is more than one pixel of the 1x one.
+#include <QPixmap>
 #include <QWidget>
 
 namespace famenu {
@@ -8,13 +9,15 @@ namespace famenu {
 class StretchedPicture final : public QWidget {
     Q_OBJECT
 public:
+    // resource: ":/pictures/name.png"; its ":/pictures/name@2x.png" is taken beside it.
     StretchedPicture(const QString& resource, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSvgRenderer renderer_;
+    QPixmap normal_;
+    QPixmap doubled_;
 };
 
 }  // namespace famenu

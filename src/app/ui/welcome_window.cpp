@@ -46,7 +46,7 @@ QLabel* addParagraph(QWidget& window, const QString& name, const QString& text, 
 
 WelcomeWindow::WelcomeWindow()
 {
-    setUpWindow(*this, Qt::Window, u"frmWelcome"_s, u"ZorvikERP－"_s, u":/pictures/welcome_icon.svg"_s);
+    setUpWindow(*this, Qt::Window, u"frmWelcome"_s, u"ZorvikERP－"_s, u":/pictures/welcome_icon.png"_s);
     setBackgroundColour(*this, kCaptionTextColour);
     fixClientSizeInTwips(*this, 8700, 6030);
     buildControls();
@@ -56,7 +56,7 @@ WelcomeWindow::WelcomeWindow()
 
 void WelcomeWindow::buildControls()
 {
-    addPicture(*this, u"Image1"_s, u":/pictures/banner.svg"_s, {0, -30, 8715, 975});
+    addPicture(*this, u"Image1"_s, u":/pictures/banner.png"_s, {0, -30, 8715, 975});
 
     labTitle_ = addLabel(*this, u"labTitle"_s, u"欢迎使用ZorvikERP-W7"_s, {60, 1020, 8580, 285});
     labTitle_->setFont(heiFont(14.25, true));
@@ -73,7 +73,7 @@ void WelcomeWindow::buildControls()
         u"    请您珍惜和保护自己的合法权益不受侵害，如果您有需要，请与我们联系，您的选择就是我们的承诺!"_s,
         {480, 3240, 7800, 375});
 
-    addPicture(*this, u"Image2"_s, u":/pictures/lower_left.svg"_s, {0, 3330, 3285, 1935});
+    addPicture(*this, u"Image2"_s, u":/pictures/lower_left.png"_s, {0, 3330, 3285, 1935});
     addSelfSizingLabel(*this, u"Label6_0"_s, toQString(deployment::kCompanyName), {5760, 3960, 2250, 210},
                        contactFont());
     addSelfSizingLabel(*this, u"Label5"_s, toQString(deployment::kHotline), {3030, 4740, 3465, 210},

@@ -59,7 +59,7 @@ Control* addControl(QWidget& window, const QString& name, const TwipsRect& box)
 
 LoginWindow::LoginWindow()
 {
-    setUpWindow(*this, Qt::Dialog, u"frmLogin"_s, u"登陆"_s, u":/pictures/login_icon.svg"_s);
+    setUpWindow(*this, Qt::Dialog, u"frmLogin"_s, u"登陆"_s, u":/pictures/login_icon.png"_s);
     setFont(songFont(12));
     setBackgroundColour(*this, kSystemWindowColour);
     fixClientSizeInTwips(*this, 8100, 5160);
@@ -69,7 +69,7 @@ LoginWindow::LoginWindow()
 
 void LoginWindow::buildControls()
 {
-    addPicture(*this, u"Image1"_s, u":/pictures/background.svg"_s, {0, -30, 8100, 5205});
+    addPicture(*this, u"Image1"_s, u":/pictures/background.png"_s, {0, -30, 8100, 5205});
 
     addCaption(*this, u"Label1"_s, u"服务器："_s, {2130, 1440, 1095, 180});
     txtServer_ = addControl<QLineEdit>(*this, u"txtServer"_s, {3180, 1365, 2685, 330});

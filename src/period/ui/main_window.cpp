@@ -46,7 +46,7 @@ QLabel* addValueLabel(QWidget& window, const QString& name, const QString& text,
 
 MainWindow::MainWindow()
 {
-    setUpWindow(*this, Qt::Window, u"frmMain"_s, u"固定资产菜单恢复工具"_s, u":/pictures/main_icon.svg"_s);
+    setUpWindow(*this, Qt::Window, u"frmMain"_s, u"固定资产菜单恢复工具"_s, u":/pictures/main_icon.png"_s);
     setBackgroundColour(*this, kCaptionTextColour);
     resizeClientInTwips(*this, 7185, 4815);
     buildControls();
@@ -55,7 +55,7 @@ MainWindow::MainWindow()
 
 void MainWindow::buildControls()
 {
-    addPicture(*this, u"Image1"_s, u":/pictures/background.svg"_s, {-30, -360, 8100, 5205});
+    addPicture(*this, u"Image1"_s, u":/pictures/background.png"_s, {-30, -360, 8100, 5205});
     buildToolbar();
 
     QLabel* notice =
@@ -96,10 +96,10 @@ void MainWindow::buildToolbar()
     placeInTwips(*toolbar_, {0, 0, 7185, kToolbarHeightTwips});
 
     const ToolbarButton buttons[] = {
-        {u"LOGIN"_s, u"登陆"_s, u":/pictures/toolbar_login.svg"_s},
-        {u"CHECK"_s, u"检测"_s, u":/pictures/toolbar_check.svg"_s},
-        {u"REP"_s, u"修复"_s, u":/pictures/toolbar_repair.svg"_s},
-        {u"EXIT"_s, u"退出"_s, u":/pictures/toolbar_exit.svg"_s},
+        {u"LOGIN"_s, u"登陆"_s, u":/pictures/toolbar_login.png"_s},
+        {u"CHECK"_s, u"检测"_s, u":/pictures/toolbar_check.png"_s},
+        {u"REP"_s, u"修复"_s, u":/pictures/toolbar_repair.png"_s},
+        {u"EXIT"_s, u"退出"_s, u":/pictures/toolbar_exit.png"_s},
     };
     for (const ToolbarButton& button : buttons) {
         QAction* action = toolbar_->addAction(QIcon(button.picture), button.caption);

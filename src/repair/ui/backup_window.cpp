@@ -14,11 +14,11 @@ namespace famenu {
 
 BackupWindow::BackupWindow(QWidget* owner) : QDialog(owner)
 {
-    setUpWindow(*this, Qt::Dialog, u"Dialog"_s, u"备份提示"_s, u":/pictures/backup_icon.svg"_s);
+    setUpWindow(*this, Qt::Dialog, u"Dialog"_s, u"备份提示"_s, u":/pictures/backup_icon.png"_s);
     fixClientSizeInTwips(*this, 6030, 2820);
 
-    addPicture(*this, u"Image1"_s, u":/pictures/backup.svg"_s, {30, 30, 2835, 1905});
-    addPicture(*this, u"Background"_s, u":/pictures/background.svg"_s, {0, 0, 6030, 2820});
+    addPicture(*this, u"Image1"_s, u":/pictures/backup.png"_s, {30, 30, 2835, 1905});
+    addPicture(*this, u"Background"_s, u":/pictures/background.png"_s, {0, 0, 6030, 2820});
 
     QLabel* heading = addLabel(*this, u"Label1"_s, u"重要提示："_s, {2880, 750, 1275, 240});
     heading->setFont(songFont(12, true));

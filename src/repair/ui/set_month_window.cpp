@@ -46,7 +46,7 @@ SetMonthWindow::SetMonthWindow(QWidget* owner, const std::string& latestClosedMo
 
 void SetMonthWindow::buildControls()
 {
-    addPicture(*this, u"Background"_s, u":/pictures/background.svg"_s, {0, 0, 5145, 2670});
+    addPicture(*this, u"Background"_s, u":/pictures/background.png"_s, {0, 0, 5145, 2670});
 
     addNotice(*this, u"Label2"_s, u"注意："_s, {300, 150, 675, 210})->adjustSize();
     addNotice(*this, u"Label4"_s, u"1、请根据实际业务日期进行设置；同时在修复时必须退出W7系统；"_s,
