@@ -108,15 +108,15 @@ std::string build(const ConnectionSettings& settings, std::string_view driver, s
     writer.add("PWD", password);
     writer.add("DATABASE", database);
     // Encryption: the log-in record at least whenever the server offers TLS, the whole
-    // connection when it requires it, and clear text only with a server that has no TLS
-    // at all (an old installation of the suite). Never refusing a server for that, nor for
-    // its self-signed certificate: the suite's servers have nothing else.
+    // connection when it requires it, clear text only with a server that has no TLS (an
+    // old installation of the suite). No driver checks the certificate: the suite's
+    // servers carry self-signed ones.
     if (freeTds) {
         // Without an explicit version FreeTDS may fall back to a login that hangs.
         writer.add("TDS_Version", "7.4");
         writer.add("ClientCharset", "UTF-8");
-        // PRELOGIN says "available, not required"; FreeTDS checks no certificate unless a
-        // CA file is configured.
+        // PRELOGIN then says "encryption available". FreeTDS checks a certificate only
+        // when a CA file is configured for it, and none is.
         writer.add("Encryption", "request");
     } else if (equalsIgnoringCase(driver, "ODBC Driver 18 for SQL Server")) {
         // Driver 18 otherwise requires encryption and a certificate it can verify.
