@@ -1,5 +1,6 @@
-// The login window against the in-process stand-in over loopback: filling its lists
-// from a large system database, and OK until the main window is on the screen.
+// The login window against the in-process stand-in over loopback: the log-in itself
+// under each encryption a server may offer, filling its lists from a large system
+// database, and OK until the main window is on the screen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,6 +25,8 @@ using namespace Qt::StringLiterals;
 namespace famenu::bench {
 namespace {
 
+using standin::EncryptionSetting;
+using testing::StandinConfig;
 using testing::StandinFixture;
 
 QComboBox& list(QWidget& login, const QString& name)
@@ -43,6 +46,30 @@ void runDeletions()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// OpenDbConnection as the login window calls it: a new connection and the log-in as SA
+// on master, TLS included where the server offers it.
+void LogInAsSa(benchmark::State& state, EncryptionSetting server)
+{
+    StandinFixture standin(StandinConfig{.sampleData = false, .encryption = server});
+    BenchServices services;
+    for (auto _ : state) {
+        if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {
+            state.SkipWithError("the log-in failed");
+            break;
+        }
+    }
+    CloseDbConnection();
+}
+BENCHMARK_CAPTURE(LogInAsSa, ServerWithoutTls, EncryptionSetting::Off)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(LogInAsSa, ServerOfferingTls, EncryptionSetting::Login)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(LogInAsSa, ServerRequiringTls, EncryptionSetting::Required)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Both lists filled: the account list with every set, the year list with the first set's years.
 void LoginListsWith999AccountSets(benchmark::State& state)

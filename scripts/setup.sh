@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config librsvg2-bin
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins
   unixodbc unixodbc-dev tdsodbc freetds-bin
-  libsqlite3-dev libgtest-dev libgmock-dev googletest
+  libsqlite3-dev libssl-dev libgtest-dev libgmock-dev googletest
   fonts-arphic-uming fonts-wqy-zenhei
   xvfb xauth locales
   xdotool python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon imagemagick

@@ -25,12 +25,17 @@ cmake --build "$build" -j"$(nproc)"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 standin_pid=
+encryption_pids=()
 work=$(mktemp -d)
 cleanup() {
   if [[ -n $standin_pid ]]; then
     kill "$standin_pid" 2>/dev/null || true
     wait "$standin_pid" 2>/dev/null || true
   fi
+  for pid in "${encryption_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -72,6 +77,30 @@ if [[ -z $address ]]; then
   exit 1
 fi
 export FAMENU_WINE_TEST_SERVER="${address%:*},${address##*:}" FAMENU_WINE_TEST_SA_PASSWORD=$password
+
+# One more stand-in per encryption setting, each with data of its own (their tests
+# repair), for the checks of what crosses the wire: FAMENU_WINE_TEST_SERVER_OFF, _LOGIN
+# and _REQUIRED.
+for setting in off login required; do
+  "$standin" --listen 127.0.0.1:0 --sa-password "$password" --encryption "$setting" \
+    --script sample-data/qmsystem.sql --script sample-data/accounts.sql \
+    >"$work/standin-$setting.out" 2>"$work/standin-$setting.err" &
+  encryption_pids+=($!)
+done
+for setting in off login required; do
+  listening=
+  for _ in $(seq 300); do
+    listening=$(sed -n 's/^listening on \(.*\)$/\1/p' "$work/standin-$setting.out")
+    [[ -n $listening ]] && break
+    sleep 0.1
+  done
+  if [[ -z $listening ]]; then
+    echo "test-windows: the stand-in with --encryption $setting did not start:" >&2
+    cat "$work/standin-$setting.err" >&2
+    exit 1
+  fi
+  export "FAMENU_WINE_TEST_SERVER_${setting^^}=${listening%:*},${listening##*:}"
+done
 
 set +e
 ctest --test-dir "$build" -j2 --output-on-failure --timeout 120 | tee "$work/ctest.log"

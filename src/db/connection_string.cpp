@@ -107,15 +107,28 @@ std::string build(const ConnectionSettings& settings, std::string_view driver, s
     writer.add("UID", settings.user);
     writer.add("PWD", password);
     writer.add("DATABASE", database);
+    // Encryption: the log-in record at least whenever the server offers TLS, the whole
+    // connection when it requires it, clear text only with a server that has no TLS (an
+    // old installation of the suite). No driver checks the certificate: the suite's
+    // servers carry self-signed ones.
     if (freeTds) {
         // Without an explicit version FreeTDS may fall back to a login that hangs.
         writer.add("TDS_Version", "7.4");
         writer.add("ClientCharset", "UTF-8");
+        // PRELOGIN then says "encryption available". FreeTDS checks a certificate only
+        // when a CA file is configured for it, and none is.
+        writer.add("Encryption", "request");
     } else if (equalsIgnoringCase(driver, "ODBC Driver 18 for SQL Server")) {
-        // Driver 18 requires encryption by default; the suite's older servers have none.
+        // Driver 18 otherwise requires encryption and a certificate it can verify.
         writer.add("Encrypt", "Optional");
         writer.add("TrustServerCertificate", "yes");
+    } else if (equalsIgnoringCase(driver, "ODBC Driver 17 for SQL Server")) {
+        // Its defaults, written out: 17 checks no certificate unless asked to encrypt.
+        writer.add("Encrypt", "no");
+        writer.add("TrustServerCertificate", "yes");
     }
+    // The built-in "SQL Server" driver keeps its defaults: asked for encryption it would
+    // insist on a certificate that Windows trusts and offers no way to accept another.
     return std::move(writer).text();
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/connection_string.h"
 #include "db/db_error.h"
+#include "db/log_in_failure.h"
 #include "db/odbc_diagnostics.h"
 #include "db/odbc_driver.h"
 #include "db/odbc_handles.h"
@@ -96,8 +97,9 @@ void DbConnection::open(const ConnectionSettings& settings)
     rc = SQLDriverConnectW(connection.get(), nullptr, wide.data(), SQLSMALLINT(wide.size()), nullptr, 0, nullptr,
                            SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
-        throw withoutConnectionString(odbc::diagnosticError(SQL_HANDLE_DBC, connection.get(), "SQLDriverConnectW"),
-                                      connectionString, maskedConnectionString(settings, driver));
+        throw withoutConnectionString(
+            logInFailure(odbc::diagnosticRecords(SQL_HANDLE_DBC, connection.get()), isFreeTdsDriver(driver)),
+            connectionString, maskedConnectionString(settings, driver));
     impl_->connection = std::move(connection);
 }
 

@@ -2,17 +2,8 @@
 
 #include "db/odbc_text.h"
 
-#include <string>
-#include <vector>
-
 namespace famenu::odbc {
 namespace {
-
-struct DiagnosticRecord {
-    std::string sqlState;
-    int nativeError = 0;
-    std::string text;
-};
 
 bool readRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number, DiagnosticRecord& record)
 {
@@ -38,28 +29,38 @@ bool readRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number, Di
 
 }  // namespace
 
-DbError diagnosticError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view call)
+std::vector<DiagnosticRecord> diagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle)
 {
-    std::string description;
-    std::string sqlState;
-    int nativeError = 0;
+    std::vector<DiagnosticRecord> records;
     DiagnosticRecord record;
     for (SQLSMALLINT number = 1; handle != SQL_NULL_HANDLE && readRecord(handleType, handle, number, record);
-         ++number) {
-        if (number == 1) {
-            sqlState = record.sqlState;
-            nativeError = record.nativeError;
-        } else {
+         ++number)
+        records.push_back(record);
+    return records;
+}
+
+DbError errorFromRecords(const std::vector<DiagnosticRecord>& records, std::string_view call)
+{
+    std::string description;
+    for (const DiagnosticRecord& record : records) {
+        if (!description.empty())
             description += '\n';
-        }
         description += record.text;
     }
-    if (description.empty())
+    if (description.empty()) {
+        const bool hasState = !records.empty() && !records.front().sqlState.empty();
         return DbError("数据库驱动程序报告失败，但未给出原因（" + std::string(call) +
                            "）。\nThe database driver reported a failure without a description (" +
                            std::string(call) + ").",
-                       sqlState.empty() ? "HY000" : sqlState, nativeError);
-    return DbError(std::move(description), std::move(sqlState), nativeError);
+                       hasState ? records.front().sqlState : "HY000",
+                       records.empty() ? 0 : records.front().nativeError);
+    }
+    return DbError(std::move(description), records.front().sqlState, records.front().nativeError);
+}
+
+DbError diagnosticError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view call)
+{
+    return errorFromRecords(diagnosticRecords(handleType, handle), call);
 }
 
 void throwIfFailed(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view call)

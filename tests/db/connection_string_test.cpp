@@ -66,37 +66,39 @@ TEST_P(ConnectionStringTest, QuotesEveryValueForTheDriver)
 }
 
 // FreeTDS ends a braced value at the first "};" and keeps a doubled brace as two, so its
-// values go in braces unchanged; Microsoft's drivers double a closing brace.
+// values go in braces unchanged; Microsoft's drivers double a closing brace. Each driver
+// gets the settings that encrypt at least the log-in whenever the server offers TLS and
+// that accept a self-signed certificate and a server without TLS.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectionStringTest,
     ::testing::Values(
         StringCase{"FreeTdsLocal", "(local)", "x", "FreeTDS",
                    "DRIVER={FreeTDS};SERVER={127.0.0.1};PORT={1433};UID={sa};PWD={x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};"},
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
         StringCase{"FreeTdsPort", "127.0.0.1,50123", "x", "FreeTDS",
                    "DRIVER={FreeTDS};SERVER={127.0.0.1};PORT={50123};UID={sa};PWD={x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};"},
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
         StringCase{"FreeTdsInstanceAsksBrowser", "tcp:dbhost\\SQLEXPRESS", "x", "FreeTDS",
                    "DRIVER={FreeTDS};SERVER={dbhost\\SQLEXPRESS};UID={sa};PWD={x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};"},
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
         StringCase{"FreeTdsEmptyPassword", "dbhost", "", "FreeTDS",
                    "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};"},
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
         StringCase{"FreeTdsSpecialCharacters", "dbhost", "Demo;2008}", "FreeTDS",
                    "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={Demo;2008}};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};"},
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
         StringCase{"FreeTdsKeywordInPassword", "dbhost", "{a=b}c;UID=x", "FreeTDS",
                    "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={{a=b}c;UID=x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};"},
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
         StringCase{"FreeTdsServerWithSemicolon", "db;host=x,1500", "x", "FreeTDS",
                    "DRIVER={FreeTDS};SERVER={db;host=x};PORT={1500};UID={sa};PWD={x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};"},
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
         StringCase{"Driver18", "tcp:dbhost\\INST,1500", "Demo;2008}", "ODBC Driver 18 for SQL Server",
                    "DRIVER={ODBC Driver 18 for SQL Server};Server={tcp:dbhost\\INST,1500};UID={sa};"
                    "PWD={Demo;2008}}};DATABASE={master};Encrypt={Optional};TrustServerCertificate={yes};"},
         StringCase{"Driver17", "(local)", "a}};b{", "ODBC Driver 17 for SQL Server",
                    "DRIVER={ODBC Driver 17 for SQL Server};Server={(local)};UID={sa};PWD={a}}}};b{};"
-                   "DATABASE={master};"},
+                   "DATABASE={master};Encrypt={no};TrustServerCertificate={yes};"},
         StringCase{"BuiltInDriver", ".", "", "SQL Server",
                    "DRIVER={SQL Server};Server={.};UID={sa};PWD={};DATABASE={master};"}),
     [](const auto& info) { return std::string(info.param.name); });

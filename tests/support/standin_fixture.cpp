@@ -14,6 +14,7 @@ standin::ServerOptions serverOptions(const StandinConfig& config)
     options.host = "127.0.0.1";
     options.port = 0;
     options.saPassword = config.saPassword;
+    options.encryption = config.encryption;
     if (config.sampleData)
         options.scripts = sampleDataScripts();
     return options;

@@ -21,6 +21,8 @@ inline constexpr std::string_view kStandinSaPassword = "Demo;2008}";
 struct StandinConfig {
     std::string saPassword = std::string(kStandinSaPassword);
     bool sampleData = true;  // run the scripts of sample-data/ at start
+    // As a stock SQL Server: TLS offered, the log-in record encrypted at least.
+    standin::EncryptionSetting encryption = standin::EncryptionSetting::Login;
 };
 
 // The sample scripts in the order they must run: qmsystem.sql, then the others by name.

@@ -4,10 +4,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include "client_stream.h"
 #include "request_handler.h"
 #include "tds_login.h"
 #include "tds_packets.h"
 #include "tds_requests.h"
+#include "tds_tls_handshake.h"
 
 namespace standin {
 namespace {
@@ -45,7 +47,7 @@ private:
 class ClientConnection {
 public:
     ClientConnection(Socket& socket, int id, ServerShared shared)
-        : socket_(socket), reader_(socket), id_(id), shared_(shared)
+        : stream_(socket), reader_(stream_), id_(id), shared_(shared)
     {
     }
 
@@ -65,13 +67,18 @@ private:
     std::unique_ptr<Session> logIn()
     {
         auto message = reader_.read();
+        Protection protection = Protection::None;
         if (message && message->type == packet_type::preLogin) {
-            send(preLoginReply(message->payload));
+            protection = negotiateEncryption(message->payload);
+            if (protection == Protection::Refused) return nullptr;
             message = reader_.read();
+        } else if (shared_.encryption == EncryptionSetting::Required) {
+            return nullptr;  // a client too old to ask for encryption cannot have it
         }
         if (!message) return nullptr;
         if (message->type != packet_type::login7) throw ProtocolError("expected LOGIN7");
         const LoginRequest login = parseLogin7(message->payload);
+        if (protection == Protection::LoginOnly) stream_.stopEncrypting();
         if (!equalsIgnoringCase(login.userName, "sa") || login.password != shared_.saPassword) {
             send(loginFailedReply(login.userName));
             return nullptr;
@@ -85,6 +92,19 @@ private:
         send(loginAcceptedReply(session->currentDatabase(), static_cast<std::uint32_t>(packetSize)));
         packetSize_ = packetSize;
         return session;
+    }
+
+    // Answers the ENCRYPTION option of PRELOGIN and, when TLS follows, runs its handshake.
+    Protection negotiateEncryption(std::span<const std::uint8_t> preLogin)
+    {
+        const EncryptionAnswer answer = answerEncryption(shared_.encryption, requestedEncryption(preLogin));
+        send(preLoginReply(answer.reply));
+        if (answer.protection == Protection::LoginOnly || answer.protection == Protection::Whole) {
+            auto session = std::make_unique<TlsSession>(*shared_.tls);
+            runTlsHandshake(reader_, stream_, *session);
+            stream_.encryptWith(std::move(session));
+        }
+        return answer.protection;
     }
 
     // False when the connection must end.
@@ -136,7 +156,7 @@ private:
     // A delayed reply: the batch does not run when the client cancels meanwhile.
     Wait waitOut(std::chrono::milliseconds delay)
     {
-        if (!socket_.waitReadable(delay)) return Wait::Elapsed;
+        if (!stream_.waitReadable(delay)) return Wait::Elapsed;
         const auto message = reader_.read();
         if (!message) return Wait::Disconnected;
         if (message->type != packet_type::attention) throw ProtocolError("request while a reply is pending");
@@ -162,11 +182,11 @@ private:
         // connection end, not a late answer.
         if (shared_.stopping)
             throw std::runtime_error("server stopping");
-        socket_.writeAll(
+        stream_.writeAll(
             frameMessage(packet_type::reply, tokens, packetSize_, static_cast<std::uint16_t>(id_)));
     }
 
-    Socket& socket_;
+    ClientStream stream_;
     PacketReader reader_;
     int id_;
     ServerShared shared_;

@@ -8,6 +8,8 @@
 #include "fault_rules.h"
 #include "request_log.h"
 #include "socket.h"
+#include "tds_encryption.h"
+#include "tls_context.h"
 
 namespace standin {
 
@@ -17,6 +19,8 @@ struct ServerShared {
     const FaultRules& faults;
     RequestLog& log;
     const std::atomic<bool>& stopping;  // once set, no reply leaves any more
+    EncryptionSetting encryption;
+    const TlsContext* tls;  // the server's certificate; null when encryption is off
 };
 
 // Serves the client on `socket` until it disconnects, sends garbage, or the socket is

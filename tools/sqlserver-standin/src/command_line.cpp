@@ -85,6 +85,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             line.options.dataDirectory = value;
         } else if (option == "--log") {
             line.options.logFile = value;
+        } else if (option == "--encryption") {
+            const auto setting = parseEncryptionSetting(value);
+            if (!setting) throw CommandLineError("--encryption wants off, login or required, got " + value);
+            line.options.encryption = *setting;
+        } else if (option == "--tls-cert") {
+            line.options.tlsCertificate = value;
+        } else if (option == "--tls-key") {
+            line.options.tlsKey = value;
         } else if (option == "--fail") {
             line.failures.push_back(parseFailure(value));
         } else if (option == "--drop") {
@@ -95,6 +103,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             throw CommandLineError("unknown option " + option);
         }
     }
+    if (line.options.tlsCertificate.empty() != line.options.tlsKey.empty())
+        throw CommandLineError("--tls-cert and --tls-key go together");
     return line;
 }
 
@@ -107,12 +117,17 @@ A TDS server on SQLite that stands in for SQL Server in tests and demos.
   --script FILE.sql         T-SQL with GO separators, run at start (repeatable, in order)
   --data DIR                keep the databases in DIR (default: in memory)
   --log FILE                write every request received to FILE, one JSON object a line
+  --encryption MODE         off: no encryption offered; login (default): offered, and the log-in
+                            record is encrypted even for a client that asks for none; required:
+                            the whole connection is encrypted, a client that cannot is refused
+  --tls-cert FILE           the certificate (PEM) for TLS, with --tls-key; without them a
+  --tls-key FILE            self-signed certificate is made at start
   --fail REGEX=NUMBER:TEXT  batches matching REGEX fail with error NUMBER and TEXT (repeatable)
   --drop REGEX              the connection is cut when a batch matches REGEX (repeatable)
   --delay REGEX=MS          the reply to a batch matching REGEX waits MS milliseconds (repeatable)
   --help                    show this text
 Once it accepts connections it prints "listening on HOST:PORT". SIGINT or SIGTERM stop it.
-Exit codes: 1 bad command line, 2 a start-up script failed, 3 cannot listen.
+Exit codes: 1 bad command line, 2 a start-up script failed, 3 cannot listen or use the certificate.
 )";
 }
 

@@ -36,6 +36,7 @@ std::uint16_t Server::start()
 {
     if (acceptThread_.joinable()) return port_;
     runScripts();
+    prepareTls();
     if (!options_.logFile.empty()) log_.writeTo(options_.logFile);
     listener_ = listenOn(options_.host, options_.port);
     port_ = localPort(listener_);
@@ -51,6 +52,13 @@ void Server::runScripts()
             throw ScriptError(file.string() + ": error " + std::to_string(error->number) + ": " +
                               error->text);
     }
+}
+
+void Server::prepareTls()
+{
+    if (options_.encryption == EncryptionSetting::Off || tls_) return;
+    tls_ = options_.tlsCertificate.empty() ? TlsContext::selfSigned()
+                                           : TlsContext::fromFiles(options_.tlsCertificate, options_.tlsKey);
 }
 
 void Server::stop()
@@ -92,7 +100,9 @@ void Server::startClient(Socket socket)
     client.socket = std::move(socket);
     const int id = nextConnectionId_++;
     client.thread = std::thread([this, &client, id] {
-        serveClient(client.socket, id, {*engine_, options_.saPassword, faults_, log_, stopping_});
+        serveClient(client.socket, id,
+                    {*engine_, options_.saPassword, faults_, log_, stopping_, options_.encryption,
+                     tls_ ? &*tls_ : nullptr});
         const std::lock_guard lock(clientsMutex_);
         client.finished = true;
     });

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "fault_rules.h"
 #include "request_log.h"
 #include "socket.h"
+#include "tds_encryption.h"
+#include "tls_context.h"
 
 namespace standin {
 
@@ -27,6 +30,9 @@ struct ServerOptions {
     std::vector<std::filesystem::path> scripts;  // run in order at start (GO-separated T-SQL)
     std::filesystem::path dataDirectory;         // empty: in memory
     std::filesystem::path logFile;               // empty: no file
+    EncryptionSetting encryption = EncryptionSetting::Login;
+    std::filesystem::path tlsCertificate;  // PEM; with tlsKey, else a self-signed one made at start
+    std::filesystem::path tlsKey;
 };
 
 // A start-up script that could not be read or failed in the engine.
@@ -43,7 +49,8 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Runs the scripts, then listens; returns the port. ScriptError for a failing script,
+    // Runs the scripts, loads or makes the certificate, then listens; returns the port.
+    // ScriptError for a failing script, TlsError for a certificate that cannot be used,
     // std::runtime_error when the address cannot be used.
     std::uint16_t start();
     // Closes every connection (open transactions roll back) and stops listening.
@@ -69,6 +76,7 @@ private:
     };
 
     void runScripts();
+    void prepareTls();
     void acceptLoop();
     void startClient(Socket socket);
     void reapFinishedClients();
@@ -77,6 +85,7 @@ private:
     std::unique_ptr<Engine> engine_;
     FaultRules faults_;
     RequestLog log_;
+    std::optional<TlsContext> tls_;
 
     Socket listener_;
     std::atomic<bool> stopping_ = false;

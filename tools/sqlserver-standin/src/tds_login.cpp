@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tds_encryption.h"
 #include "tds_packets.h"
 #include "tds_tokens.h"
 #include "text_encoding.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr std::uint8_t preLoginVersion = 0x00;
 constexpr std::uint8_t preLoginEncryption = 0x01;
 constexpr std::uint8_t preLoginTerminator = 0xFF;
-constexpr std::uint8_t encryptionNotSupported = 0x02;
 
 // Offsets inside the fixed part of LOGIN7.
 constexpr std::size_t offsetOfVersion = 4;
@@ -55,9 +55,10 @@ std::uint32_t u32At(std::span<const std::uint8_t> data, std::size_t at)
 
 }  // namespace
 
-Bytes preLoginReply(std::span<const std::uint8_t> request)
+std::uint8_t requestedEncryption(std::span<const std::uint8_t> request)
 {
     // Every option's (offset, length) must lie inside the request.
+    std::uint8_t encryption = prelogin_encryption::notSupported;
     ByteReader table(request);
     for (std::uint8_t option = table.u8(); option != preLoginTerminator; option = table.u8()) {
         const auto entry = table.take(4);
@@ -65,8 +66,14 @@ Bytes preLoginReply(std::span<const std::uint8_t> request)
         const std::size_t length = bigEndian16(entry.subspan(2, 2));
         if (offset > request.size() || length > request.size() - offset)
             throw ProtocolError("PRELOGIN option outside the request");
+        if (option == preLoginEncryption && length >= 1) encryption = request[offset];
     }
-    // Two options, then the terminator, then their data: version 16.0.4096.0, NOT_SUP.
+    return encryption;
+}
+
+Bytes preLoginReply(std::uint8_t encryption)
+{
+    // Two options, then the terminator, then their data: version 16.0.4096.0, encryption.
     return Bytes{preLoginVersion,
                  0x00,
                  0x0b,
@@ -84,7 +91,7 @@ Bytes preLoginReply(std::span<const std::uint8_t> request)
                  0x00,
                  0x00,
                  0x00,
-                 encryptionNotSupported};
+                 encryption};
 }
 
 std::string decodePassword(std::span<const std::uint8_t> obfuscated)

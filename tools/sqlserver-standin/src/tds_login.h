@@ -1,5 +1,5 @@
 #pragma once
-// The opening of a connection: PRELOGIN (no encryption offered) and LOGIN7.
+// The opening of a connection: PRELOGIN and LOGIN7.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,9 +21,11 @@ struct LoginRequest {
     std::string database;  // empty: the server's default
 };
 
-// Checks the option table of a PRELOGIN request (ProtocolError when it is broken) and
-// returns the reply: version, and ENCRYPTION = NOT_SUP so that no TLS follows.
-Bytes preLoginReply(std::span<const std::uint8_t> request);
+// The ENCRYPTION value of a PRELOGIN request; NOT_SUP when the request has none.
+// ProtocolError when its option table is broken.
+std::uint8_t requestedEncryption(std::span<const std::uint8_t> request);
+// The reply: version 16.0.4096.0 and the server's ENCRYPTION answer.
+Bytes preLoginReply(std::uint8_t encryption);
 
 // ProtocolError when a length or an offset points outside the request.
 LoginRequest parseLogin7(std::span<const std::uint8_t> payload);

@@ -30,7 +30,7 @@ std::optional<Message> PacketReader::read()
     Message message;
     for (bool first = true;; first = false) {
         std::array<std::uint8_t, packetHeaderSize> header{};
-        if (!socket_.readExact(header)) return std::nullopt;
+        if (!stream_.readExact(header)) return std::nullopt;
         const std::size_t length = static_cast<std::size_t>(header[2]) << 8 | header[3];
         if (length < packetHeaderSize || length > maximumPacketSize)
             throw ProtocolError("impossible packet length");
@@ -44,7 +44,7 @@ std::optional<Message> PacketReader::read()
         if (message.payload.size() + bodySize > maximumMessageSize) throw ProtocolError("message too large");
         const std::size_t start = message.payload.size();
         message.payload.resize(start + bodySize);
-        if (!socket_.readExact(std::span(message.payload).subspan(start))) return std::nullopt;
+        if (!stream_.readExact(std::span(message.payload).subspan(start))) return std::nullopt;
         if (header[1] & statusEndOfMessage) return message;
     }
 }

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "byte_buffer.h"
-#include "socket.h"
+#include "client_stream.h"
 
 namespace standin {
 
@@ -37,12 +37,12 @@ struct Message {
 // FreeTDS repeats them.
 class PacketReader {
 public:
-    explicit PacketReader(Socket& socket) : socket_(socket) {}
+    explicit PacketReader(ClientStream& stream) : stream_(stream) {}
     // nullopt when the client closed the connection; ProtocolError on a broken header.
     std::optional<Message> read();
 
 private:
-    Socket& socket_;
+    ClientStream& stream_;
 };
 
 // Splits one message into packets of at most `packetSize` bytes, headers included.

@@ -23,7 +23,8 @@ TEST(CommandLine, OptionsFillTheServerOptionsAndFaults)
     const CommandLine line =
         parseCommandLine({"--listen", "0.0.0.0:0", "--sa-password", "p=w:d", "--script", "a.sql", "--script",
                           "b.sql", "--data", "/tmp/d", "--log", "/tmp/l.jsonl", "--fail",
-                          "set a=b=547:No, a=1:fine", "--drop", "^delete", "--delay", "x=y=250"});
+                          "set a=b=547:No, a=1:fine", "--drop", "^delete", "--delay", "x=y=250",
+                          "--encryption", "required", "--tls-cert", "/etc/c.pem", "--tls-key", "/etc/k.pem"});
     EXPECT_EQ(line.options.host, "0.0.0.0");
     EXPECT_EQ(line.options.port, 0);
     EXPECT_EQ(line.options.saPassword, "p=w:d");
@@ -38,6 +39,9 @@ TEST(CommandLine, OptionsFillTheServerOptionsAndFaults)
     ASSERT_EQ(line.delays.size(), 1u);
     EXPECT_EQ(line.delays[0].first, "x=y");
     EXPECT_EQ(line.delays[0].second, std::chrono::milliseconds(250));
+    EXPECT_EQ(line.options.encryption, EncryptionSetting::Required);
+    EXPECT_EQ(line.options.tlsCertificate, "/etc/c.pem");
+    EXPECT_EQ(line.options.tlsKey, "/etc/k.pem");
 }
 
 TEST(CommandLine, DefaultsAndBadOptions)
@@ -45,6 +49,8 @@ TEST(CommandLine, DefaultsAndBadOptions)
     const CommandLine defaults = parseCommandLine({});
     EXPECT_EQ(defaults.options.host, "127.0.0.1");
     EXPECT_EQ(defaults.options.port, 1433);
+    EXPECT_EQ(defaults.options.encryption, EncryptionSetting::Login);
+    EXPECT_EQ(parseCommandLine({"--encryption", "off"}).options.encryption, EncryptionSetting::Off);
     EXPECT_EQ(parseCommandLine({"--listen", "[::1]:1500"}).options.host, "::1");
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--listen", "localhost"},
@@ -54,6 +60,9 @@ TEST(CommandLine, DefaultsAndBadOptions)
                                                 {"--fail", "regex-without-number"},
                                                 {"--delay", "x=soon"},
                                                 {"--drop", "(unclosed"},
+                                                {"--encryption", "on"},
+                                                {"--tls-cert", "c.pem"},
+                                                {"--tls-key", "k.pem"},
                                                 {"--script"}}) {
         EXPECT_THROW(parseCommandLine(bad), CommandLineError)
             << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
@@ -168,6 +177,14 @@ TEST(Executable, ListensServesTsqlAndStopsOnSigterm)
     std::string first;
     std::getline(in, first);
     EXPECT_NE(first.find(R"("sql":"select name from CliDb..t)"), std::string::npos) << first;
+}
+
+TEST(Executable, UnusableCertificateExitsWithCodeThree)
+{
+    StandinProcess process({"--listen", "127.0.0.1:0", "--tls-cert", "/nonexistent/cert.pem", "--tls-key",
+                            "/nonexistent/key.pem"});
+    EXPECT_EQ(process.readLine(), "");
+    EXPECT_EQ(process.wait(), 3);
 }
 
 TEST(Executable, FailingScriptExitsWithCodeTwo)

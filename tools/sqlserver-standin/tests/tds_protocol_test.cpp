@@ -10,6 +10,7 @@
 #include <random>
 
 #include "server_test_support.h"
+#include "tds_encryption.h"
 #include "tds_login.h"
 #include "tds_packets.h"
 #include "tds_requests.h"
@@ -49,7 +50,8 @@ TEST(TdsPackets, MessageIsReassembledUntilEndOfMessageWhateverTheIds)
         concat({packet(packet_type::sqlBatch, 0x00, first), packet(packet_type::sqlBatch, 0x00, second),
                 packet(packet_type::sqlBatch, 0x01, third), packet(packet_type::attention, 0x01, {})}));
 
-    PacketReader reader(server);
+    ClientStream stream(server);
+    PacketReader reader(stream);
     const auto message = reader.read();
     ASSERT_TRUE(message);
     EXPECT_EQ(message->type, packet_type::sqlBatch);
@@ -72,7 +74,8 @@ TEST(TdsPackets, FramedRepliesUseTheNegotiatedSizeAndReadBackWhole)
     EXPECT_EQ(framed[3 * 512 + 1], 0x01);
     auto [writer, reader] = connectedPair();
     writer.writeAll(framed);
-    const auto message = PacketReader(reader).read();
+    ClientStream stream(reader);
+    const auto message = PacketReader(stream).read();
     ASSERT_TRUE(message);
     EXPECT_EQ(message->payload, payload);
 }
@@ -82,14 +85,16 @@ TEST(TdsPackets, BrokenStreamsEndTheMessage)
     {
         auto [client, server] = connectedPair();
         client.writeAll(Bytes{0x01, 0x01, 0x00, 0x04, 0, 0, 1, 0});  // length shorter than its header
-        PacketReader reader(server);
+        ClientStream stream(server);
+        PacketReader reader(stream);
         EXPECT_THROW(reader.read(), ProtocolError);
     }
     {
         auto [client, server] = connectedPair();
         client.writeAll(concat(
             {packet(packet_type::sqlBatch, 0x00, Bytes(10)), packet(packet_type::rpc, 0x01, Bytes(4))}));
-        PacketReader reader(server);
+        ClientStream stream(server);
+        PacketReader reader(stream);
         EXPECT_THROW(reader.read(), ProtocolError);
     }
     {
@@ -97,7 +102,8 @@ TEST(TdsPackets, BrokenStreamsEndTheMessage)
         const Bytes whole = packet(packet_type::sqlBatch, 0x01, Bytes(100));
         client.writeAll(std::span(whole).first(50));
         client = Socket();  // gone in the middle of a packet
-        EXPECT_FALSE(PacketReader(server).read());
+        ClientStream stream(server);
+        EXPECT_FALSE(PacketReader(stream).read());
     }
 }
 
@@ -196,14 +202,58 @@ INSTANTIATE_TEST_SUITE_P(
                       Corruption{"TruncatedAfterHeader", [](Bytes& b) { b.resize(b.size() - 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TdsLogin, PreLoginAnswerRefusesEncryptionAndRejectsBrokenTables)
+TEST(TdsLogin, PreLoginRequestGivesItsEncryptionAndBrokenTablesAreRejected)
 {
-    const Bytes request = {0x00, 0x00, 0x06, 0x00, 0x06, 0xff, 9, 0, 0, 0, 0, 0};
-    const Bytes reply = preLoginReply(request);
-    EXPECT_EQ(reply.back(), 0x02);  // ENCRYPTION = NOT_SUP
-    EXPECT_THROW(preLoginReply(Bytes{0x00, 0x00, 0x06, 0x00, 0x40, 0xff}), ProtocolError);
-    EXPECT_THROW(preLoginReply(Bytes{0x00, 0x00, 0x06}), ProtocolError);
-    EXPECT_THROW(preLoginReply(Bytes{}), ProtocolError);
+    // VERSION at 11, ENCRYPTION (request: 0x00) at 17, as FreeTDS orders them.
+    const Bytes request = {0x00, 0x00, 0x0b, 0x00, 0x06, 0x01, 0x00, 0x11, 0x00, 0x01, 0xff,
+                           9,    0,    0,    0,    0,    0,    0x00};
+    EXPECT_EQ(requestedEncryption(request), prelogin_encryption::off);
+    const Bytes withoutEncryption = {0x00, 0x00, 0x06, 0x00, 0x06, 0xff, 9, 0, 0, 0, 0, 0};
+    EXPECT_EQ(requestedEncryption(withoutEncryption), prelogin_encryption::notSupported);
+    EXPECT_EQ(preLoginReply(prelogin_encryption::on).back(), prelogin_encryption::on);
+    EXPECT_THROW(requestedEncryption(Bytes{0x00, 0x00, 0x06, 0x00, 0x40, 0xff}), ProtocolError);
+    EXPECT_THROW(requestedEncryption(Bytes{0x00, 0x00, 0x06}), ProtocolError);
+    EXPECT_THROW(requestedEncryption(Bytes{}), ProtocolError);
+}
+
+struct EncryptionCase {
+    const char* name;
+    EncryptionSetting server;
+    std::uint8_t clientAsks;
+    std::uint8_t reply;
+    Protection protection;
+};
+
+class EncryptionAnswerTest : public ::testing::TestWithParam<EncryptionCase> {};
+
+TEST_P(EncryptionAnswerTest, FollowsSqlServersTable)
+{
+    const EncryptionCase& c = GetParam();
+    const EncryptionAnswer answer = answerEncryption(c.server, c.clientAsks);
+    EXPECT_EQ(answer.reply, c.reply);
+    EXPECT_EQ(answer.protection, c.protection);
+}
+
+namespace e = prelogin_encryption;
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EncryptionAnswerTest,
+    ::testing::Values(
+        EncryptionCase{"OffAsked", EncryptionSetting::Off, e::on, e::notSupported, Protection::None},
+        EncryptionCase{"OffNotAsked", EncryptionSetting::Off, e::off, e::notSupported, Protection::None},
+        EncryptionCase{"LoginNotAsked", EncryptionSetting::Login, e::off, e::off, Protection::LoginOnly},
+        EncryptionCase{"LoginAsked", EncryptionSetting::Login, e::on, e::on, Protection::Whole},
+        EncryptionCase{"LoginRequired", EncryptionSetting::Login, e::required, e::on, Protection::Whole},
+        EncryptionCase{"LoginClientCannot", EncryptionSetting::Login, e::notSupported, e::notSupported,
+                       Protection::None},
+        EncryptionCase{"RequiredNotAsked", EncryptionSetting::Required, e::off, e::on, Protection::Whole},
+        EncryptionCase{"RequiredAsked", EncryptionSetting::Required, e::on, e::on, Protection::Whole},
+        EncryptionCase{"RequiredClientCannot", EncryptionSetting::Required, e::notSupported, e::required,
+                       Protection::Refused}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TdsLogin, UnknownEncryptionValueIsAProtocolError)
+{
+    EXPECT_THROW(answerEncryption(EncryptionSetting::Login, 0x04), ProtocolError);
 }
 
 // Clients that misbehave, one after another; the server must still serve the next one.

@@ -1,0 +1,45 @@
+#include "db/log_in_failure.h"
+
+#include <algorithm>
+#include <string>
+
+namespace famenu {
+namespace {
+
+constexpr int kFreeTdsConnectionFailed = 20002;
+// FreeTDS numbers its own messages from 20000; the server's come below (and from 50000).
+constexpr int kFirstFreeTdsMessage = 20000;
+constexpr int kLastFreeTdsMessage = 20999;
+
+constexpr std::string_view kEncryptionFailure =
+    "无法建立加密连接：与服务器在登录前的加密协商（TLS 握手）失败，或该地址上运行的不是 SQL Server。\n"
+    "The encrypted connection could not be set up: the encryption negotiation (TLS handshake) with the "
+    "server failed before the log-in, or what answers at this address is not SQL Server.";
+
+bool isServerMessage(const odbc::DiagnosticRecord& record)
+{
+    return record.nativeError != 0 &&
+           (record.nativeError < kFirstFreeTdsMessage || record.nativeError > kLastFreeTdsMessage);
+}
+
+bool failedWhileSettingUpEncryption(const std::vector<odbc::DiagnosticRecord>& records, bool freeTds)
+{
+    const auto connectionFailed = [](const odbc::DiagnosticRecord& r) {
+        return r.nativeError == kFreeTdsConnectionFailed;
+    };
+    return freeTds && std::any_of(records.begin(), records.end(), connectionFailed) &&
+           std::none_of(records.begin(), records.end(), isServerMessage);
+}
+
+}  // namespace
+
+DbError logInFailure(const std::vector<odbc::DiagnosticRecord>& records, bool freeTds)
+{
+    const DbError driverError = odbc::errorFromRecords(records, "SQLDriverConnectW");
+    if (!failedWhileSettingUpEncryption(records, freeTds))
+        return driverError;
+    return DbError(std::string(kEncryptionFailure) + "\n" + driverError.what(), driverError.sqlState(),
+                   driverError.nativeError());
+}
+
+}  // namespace famenu

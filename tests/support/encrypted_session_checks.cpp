@@ -1,0 +1,94 @@
+#include "support/encrypted_session_checks.h"
+
+#include "app/app_state.h"
+#include "db/db_connection.h"
+#include "db/login_queries.h"
+#include "db/mod_function.h"
+#include "period/regional_dates.h"
+#include "repair/repair_fa.h"
+#include "support/scripted_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string_view>
+#include <vector>
+
+namespace famenu::testing {
+namespace {
+
+constexpr std::string_view kAccountName = "演示科技有限公司";
+constexpr std::string_view kRepairStatementStart = "update AccInformation set cValue=";
+
+bool contains(const std::string& bytes, const std::string& part)
+{
+    return bytes.find(part) != std::string::npos;
+}
+
+class AlwaysBackedUp : public BackupConfirmation {
+public:
+    bool confirmBackup() override { return true; }
+};
+
+void listAndRepair(ScriptedMessages& messages)
+{
+    const ListRead accounts = readAccountLabels(dbConnection());
+    ASSERT_FALSE(accounts.entries.empty());
+    EXPECT_EQ(accounts.entries.front(), "[001]" + std::string(kAccountName));
+    dbConnection().setDefaultDatabase("QMDATA_001_2008");
+    AppState state;
+    state.accountId = "001";
+    state.fiscalYear = "2008";
+    state.closedMonth = 3;
+    AlwaysBackedUp backup;
+    RepairFA(dbConnection(), state, "2008-03-15", backup, userRegionalDates(), messages);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kRepairSucceededMessage)});
+}
+
+}  // namespace
+
+void logOnListAndRepair(const std::string& serverText, const std::string& password)
+{
+    ScriptedMessages messages;
+    if (OpenDbConnection(serverText, "SA", password, messages))
+        listAndRepair(messages);
+    else
+        ADD_FAILURE() << "log-on refused: " << ::testing::PrintToString(messages.texts());
+    CloseDbConnection();
+}
+
+void expectOnTheWire(const WireRecorder& wire, const std::string& password, WireExpectation expected)
+{
+    const std::string sent = wire.fromClient();
+    const std::string received = wire.fromServer();
+    EXPECT_FALSE(contains(sent, password));
+    EXPECT_FALSE(contains(sent, utf16le(password)));
+    EXPECT_EQ(contains(sent, obfuscatedAsInLogin7(password)), expected.obfuscatedPassword);
+    EXPECT_EQ(contains(sent, utf16le(kAccountListQuery)), expected.sessionInClear);
+    EXPECT_EQ(contains(sent, utf16le(kRepairStatementStart)), expected.sessionInClear);
+    EXPECT_EQ(contains(received, utf16le(kAccountName)), expected.sessionInClear);
+}
+
+void expectSpoiledHandshakeIsNamed(std::uint16_t serverPort, const std::string& password)
+{
+    WireRecorder wire(serverPort, Relay::SpoilTlsHandshake);
+    ScriptedMessages messages;
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(OpenDbConnection(wire.serverText(), "SA", password, messages));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(dbConnection().isOpen());
+    CloseDbConnection();
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const std::string& text = messages.shown().front().text;
+    EXPECT_TRUE(contains(text, "TLS") && contains(text, "加密")) << text;
+    EXPECT_TRUE(contains(text, "Adaptive Server connection failed")) << "the driver's words stay: " << text;
+    EXPECT_FALSE(contains(text, password)) << text;
+    EXPECT_LT(waited, std::chrono::seconds(DbConnection::kLoginTimeoutSeconds))
+        << "the failure itself ends the attempt, not the log-in time-out";
+    EXPECT_FALSE(contains(wire.fromClient(), obfuscatedAsInLogin7(password)))
+        << "no second attempt without encryption";
+}
+
+}  // namespace famenu::testing

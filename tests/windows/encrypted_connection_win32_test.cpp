@@ -1,0 +1,74 @@
+// What crosses the wire when the Windows build logs on as SA: odbc32 under Wine hands
+// over to the host's unixODBC and FreeTDS, and a recording relay in this process sits in
+// front of one stand-in per encryption setting. scripts/test-windows.sh starts them and
+// names them in FAMENU_WINE_TEST_SERVER_OFF, _LOGIN and _REQUIRED ("127.0.0.1,port"),
+// with the password in FAMENU_WINE_TEST_SA_PASSWORD.
+#include "support/encrypted_session_checks.h"
+#include "support/wire_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace famenu {
+namespace {
+
+using testing::WireExpectation;
+using testing::WireRecorder;
+
+struct StandinAddress {
+    std::uint16_t port = 0;
+    std::string password;
+};
+
+// The stand-in that the script named in `variable`; nullopt outside the script.
+std::optional<StandinAddress> standinFrom(const char* variable)
+{
+    const char* server = std::getenv(variable);
+    const char* password = std::getenv("FAMENU_WINE_TEST_SA_PASSWORD");
+    if (server == nullptr || password == nullptr)
+        return std::nullopt;
+    const std::string text = server;
+    return StandinAddress{std::uint16_t(std::stoi(text.substr(text.find(',') + 1))), password};
+}
+
+struct EncryptionCase {
+    const char* name;
+    const char* serverVariable;
+    WireExpectation onTheWire;
+};
+
+class WineEncryptedConnection : public ::testing::TestWithParam<EncryptionCase> {};
+
+TEST_P(WineEncryptedConnection, LogsOnAndRepairsWhileTheWireShowsOnlyWhatTheServerLeavesInClear)
+{
+    const EncryptionCase& c = GetParam();
+    const auto standin = standinFrom(c.serverVariable);
+    if (!standin)
+        GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts them and sets " << c.serverVariable;
+    const WireRecorder wire(standin->port);
+    testing::logOnListAndRepair(wire.serverText(), standin->password);
+    testing::expectOnTheWire(wire, standin->password, c.onTheWire);
+}
+
+// The rows in clear show that the relay sees what the encrypted rows hide.
+INSTANTIATE_TEST_SUITE_P(
+    ServerSettings, WineEncryptedConnection,
+    ::testing::Values(EncryptionCase{"OldServerWithoutTls", "FAMENU_WINE_TEST_SERVER_OFF", {true, true}},
+                      EncryptionCase{"StockServer", "FAMENU_WINE_TEST_SERVER_LOGIN", {false, true}},
+                      EncryptionCase{"ServerRequiringTls", "FAMENU_WINE_TEST_SERVER_REQUIRED", {false, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WineEncryptedConnectionFailure, AFailedHandshakeIsNamedAtOnceAndThePasswordIsNeverSent)
+{
+    const auto standin = standinFrom("FAMENU_WINE_TEST_SERVER_LOGIN");
+    if (!standin)
+        GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts it";
+    testing::expectSpoiledHandshakeIsNamed(standin->port, standin->password);
+}
+
+}  // namespace
+}  // namespace famenu
