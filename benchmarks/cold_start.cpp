@@ -1,7 +1,8 @@
 // Cold start: from starting the program's process to its welcome window being mapped
 // on the X server, the moment a user sees it. Needs DISPLAY with no window manager
 // (scripts/bench.sh runs it under Xvfb). Prints one JSON object with the figures.
-//   famenu_bench_cold_start PROGRAM [RUNS]
+//   famenu_bench_cold_start RUNS PROGRAM [ARGUMENT...]
+// (the Windows build: famenu_bench_cold_start 20 /usr/lib/wine/wine64 famenu-repair-12.exe)
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -59,12 +60,11 @@ bool waitForMap(xcb_connection_t* connection, Clock::time_point deadline)
 }
 
 // Milliseconds from spawn to the first map, or nothing when the window did not come up.
-std::optional<double> oneStart(xcb_connection_t* connection, const char* program)
+std::optional<double> oneStart(xcb_connection_t* connection, char** argv)
 {
-    char* argv[] = {const_cast<char*>(program), nullptr};
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return std::nullopt;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return std::nullopt;
     const bool mapped = waitForMap(connection, start + kMapLimit);
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     kill(pid, SIGTERM);
@@ -78,24 +78,25 @@ std::optional<double> oneStart(xcb_connection_t* connection, const char* program
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s PROGRAM [RUNS]\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
     }
-    const int runs = argc == 3 ? std::atoi(argv[2]) : 20;
+    const int runs = std::atoi(argv[1]);
+    char** program = argv + 2;  // null-terminated, as argv is
     XConnection connection = watchTopLevelMaps();
     if (!connection || runs < 1) {
         std::fprintf(stderr, "no X display (DISPLAY) or no runs\n");
         return 2;
     }
     // One start first to fill the page cache: the figures are of a start, not of a disk.
-    if (!oneStart(connection.get(), argv[1])) {
+    if (!oneStart(connection.get(), program)) {
         std::fprintf(stderr, "the program's window never came up\n");
         return 1;
     }
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const std::optional<double> elapsed = oneStart(connection.get(), argv[1]);
+        const std::optional<double> elapsed = oneStart(connection.get(), program);
         if (!elapsed) {
             std::fprintf(stderr, "run %d: the program's window never came up\n", i + 1);
             return 1;

@@ -24,6 +24,10 @@ def main(folder):
     in_process = load(folder, "in_process.json")
     scenario = load(folder, "scenario_a.json")
     rss_mb = scenario["peak_rss_kib"] * 1024 / 1e6
+    cold_windows = load(folder, "cold_start_windows.json")
+    packages = load(folder, "packages.json")
+    largest_mb = max(p["unzipped_bytes"] for p in packages.values()) / 1e6
+    largest_zip_mb = max(p["zipped_bytes"] for p in packages.values()) / 1e6
     rows = [
         (f"Cold start to the welcome window mapped (Xvfb, median of {cold['runs']})",
          f"{cold['median_ms']:.1f} ms (min {cold['min_ms']:.1f}, max {cold['max_ms']:.1f})", "< 150 ms",
@@ -37,6 +41,11 @@ def main(folder):
         ("Log-in as SA, server without TLS (everything in clear, as before)",
          f"{median_ms(in_process, 'LogInAsSa/ServerWithoutTls'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LogInAsSa/ServerWithoutTls") < 30),
+        (f"Cold start of the Windows build under Wine to the welcome window mapped (median of {cold_windows['runs']})",
+         f"{cold_windows['median_ms']:.0f} ms (min {cold_windows['min_ms']:.0f}, max {cold_windows['max_ms']:.0f}): "
+         f"{cold_windows['median_ms'] / cold['median_ms']:.0f} x the Linux build's", "reported", True),
+        (f"Windows package per edition, unzipped (largest of {len(packages)})",
+         f"{largest_mb:.1f} MB ({largest_zip_mb:.1f} MB zipped)", "< 25 MB", largest_mb < 25),
         ("Login OK to the main window shown (in-process, loopback)",
          f"{median_ms(in_process, 'LoginOkToMainWindowShown'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LoginOkToMainWindowShown") < 30),

@@ -27,10 +27,24 @@ run() {  # run OUTPUT COMMAND...: shows the command, keeps its standard output
   "$@" >"$out/$output"
 }
 run cold_start.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  "$build/benchmarks/famenu_bench_cold_start" "$program" "$runs"
+  "$build/benchmarks/famenu_bench_cold_start" "$runs" "$program"
 run in_process.json env QT_QPA_PLATFORM=offscreen "$build/benchmarks/famenu_benchmarks" \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json
 run scenario_a.json env PYTHONDONTWRITEBYTECODE=1 "$python" benchmarks/scenario_a_figures.py \
   --program "$program" --standin "$standin" --source-dir .
+
+# The Windows build: its cold start under Wine (the Wine server kept running, as Windows
+# itself is, so the figure is the program's start) and the size of every package.
+bash scripts/build-windows.sh build-win >&2
+bash scripts/package-windows.sh build-win >&2
+unzip -q dist/famenu-repair-12-windows-x64.zip -d "$out/windows"
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+/usr/lib/wine/wineserver -p
+run cold_start_windows.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  "$build/benchmarks/famenu_bench_cold_start" "$runs" /usr/lib/wine/wine64 \
+  "$out/windows/famenu-repair-12/famenu-repair-12.exe"
+/usr/lib/wine/wineserver -k
+run packages.json "$python" benchmarks/package_sizes.py dist/*-windows-x64.zip
 echo
 "$python" benchmarks/print_table.py "$out"

@@ -3,11 +3,13 @@
 # is registered the way its 32-bit installer registers it in a 64-bit prefix (under
 # Software\Wow6432Node). Wine is not run. For the demo and the end-to-end tests.
 #   scripts/make-wine-prefix.sh PREFIX_DIR EDITION_NAME
+# Or, for a real Wine prefix, only the keys to write (under HKLM, in the 32-bit view):
+#   scripts/make-wine-prefix.sh --list-keys EDITION_NAME
 # The product codes are read from src/app/deployment.h.
 set -euo pipefail
 
 if (($# != 2)); then
-  echo "usage: $0 PREFIX_DIR EDITION_NAME" >&2
+  echo "usage: $0 PREFIX_DIR|--list-keys EDITION_NAME" >&2
   exit 2
 fi
 prefix=$1
@@ -39,6 +41,13 @@ case "$edition" in
     exit 2
     ;;
 esac
+
+if [[ $prefix == --list-keys ]]; then
+  for n in "${numbers[@]}"; do
+    printf 'SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s\n' "${codes[n - 1]}"
+  done
+  exit 0
+fi
 
 hive="$prefix/system.reg"
 if [[ -e "$hive" ]] && ! grep -qxF "$marker" "$hive"; then

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 qt_version=6.4.2
 # Bump when the configure line below changes, so an older build is never taken for this one.
-recipe=1
+recipe=2
 cache_root=${FAMENU_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/famenu}
 prefix=$cache_root/qt-$qt_version-mingw64-posix-shared-r$recipe
 manifest=$prefix/famenu-manifest.sha256
@@ -41,9 +41,19 @@ bash scripts/setup.sh --wine >&2
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 [[ $host_qt == "$qt_version"+* ]] || { say "the host Qt is $host_qt, this recipe is for $qt_version"; exit 1; }
 
+# A build cut off part way (a CI time-out) goes on where it stopped, if it follows this
+# recipe: ninja redoes every step that did not finish. The install folder is always made
+# anew, and the folders of other recipes go.
 work=$cache_root/work-qt-$qt_version
-rm -rf "$prefix" "$work"
+find "$cache_root" -maxdepth 1 -name "qt-*" ! -path "$prefix" -exec rm -rf {} +
+rm -rf "$prefix"
+if [[ -f $work/build/build.ninja && $(cat "$work/recipe" 2>/dev/null) == "$recipe" ]]; then
+  say "going on with the build in $work"
+else
+  rm -rf "$work"
+fi
 mkdir -p "$work"
+echo "$recipe" >"$work/recipe"
 started=$SECONDS
 
 # Debian serves the sources of the same archive once there is a deb-src entry for it.
@@ -62,13 +72,19 @@ if ! ls "$work"/qt6-base_"$qt_version"*.orig.tar.xz >/dev/null 2>&1; then
   say "fetching the qt6-base source"
   (cd "$work" && apt-get source --download-only "qt6-base=$host_qt" >&2)
 fi
-say "unpacking"
-tar -C "$work" -xf "$work"/qt6-base_"$qt_version"*.orig.tar.xz
-src=$(echo "$work"/qtbase-everywhere-src-"$qt_version")
+src=$work/qtbase-everywhere-src-$qt_version
+if [[ ! -f $src/.famenu-unpacked ]]; then
+  say "unpacking"
+  rm -rf "$src"
+  tar -C "$work" -xf "$work"/qt6-base_"$qt_version"*.orig.tar.xz
+  touch "$src/.famenu-unpacked"
+fi
 
 # Only what the program uses: Core, Gui, Widgets, Test, the windows and offscreen platforms,
 # the windowsvista style. Tablet events off: Debian's source drops the Wintab header.
 # OpenGL stays on (dynamic): the windows platform plugin of 6.4.2 does not build without it.
+# Direct2D stays on too: without it Qt Gui leaves out the DirectWrite font database that the
+# windows platform plugin still links against (a shared build then fails to link).
 # The toolchain file lives in the install folder: Qt's own qt.toolchain.cmake loads it from
 # there when a project builds against this Qt, wherever that project's clone is.
 mkdir -p "$prefix"
@@ -92,7 +108,7 @@ cmake -S "$src" -B "$work/build" -G Ninja \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=ON -DINPUT_openssl=no \
-  -DFEATURE_tabletevent=OFF -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_direct2d=OFF \
+  -DFEATURE_tabletevent=OFF -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_direct2d=ON \
   -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
   -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_libpng=OFF \
   -DFEATURE_system_jpeg=OFF -DFEATURE_system_doubleconversion=OFF \
@@ -103,7 +119,8 @@ cmake -S "$src" -B "$work/build" -G Ninja \
 say "building (about 1,100 steps; 15 to 20 minutes on two cores)"
 set +e
 cmake --build "$work/build" --parallel "$(nproc)" 2>&1 | tee "$work/build.log" |
-  awk '/^\[[0-9]+\/[0-9]+\]/ { split(substr($1, 2), a, "/"); if (a[1] % 50 == 0 || a[1] == a[2]) { print "qt-windows: step " a[1] " of " a[2]; fflush() } }' >&2
+  awk '/^\[[0-9]+\/[0-9]+\]/ { split(substr($1, 2, length($1) - 2), a, "/")
+         if (a[1] % 50 == 0 || a[1] == a[2]) { print "qt-windows: step " a[1] " of " a[2]; fflush() } }' >&2
 status=${PIPESTATUS[0]}
 set -e
 if ((status != 0)); then

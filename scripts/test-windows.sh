@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the lower layer for Windows (mingw-w64) and runs its tests under Wine, headless:
+# Builds the Windows programs (mingw-w64, against Qt for Windows from scripts/qt-windows.sh)
+# and tests them under Wine:
 #   scripts/test-windows.sh LINUX_BUILD_DIR
-# LINUX_BUILD_DIR is a Linux build holding the SQL Server stand-in, which the database
-# tests reach through Wine's odbc32 -> the host's unixODBC -> FreeTDS. The Wine prefix is
+# 1. the lower layer's Windows tests and the window tests (offscreen), with ctest;
+# 2. the packages (scripts/package-windows.sh), and one of them unzipped and driven end to
+#    end on an X server of its own (tests/e2e/wine_end_to_end_test.py).
+# LINUX_BUILD_DIR is a Linux build holding the SQL Server stand-in, which the programs
+# reach through Wine's odbc32 -> the host's unixODBC -> FreeTDS. The Wine prefixes are
 # thrown away and made anew on every run (build-win/wineprefix, never ~/.wine).
 # Ends with "N passed, N failed"; the exit code is non-zero on any failure.
 set -euo pipefail
@@ -13,14 +17,9 @@ root=$PWD
 standin=$linux_build/tools/sqlserver-standin/sqlserver-standin
 [[ -x $standin ]] || { echo "test-windows: no stand-in at $standin (build the Linux tree first)" >&2; exit 1; }
 
-bash scripts/setup.sh --wine
-
 build=$root/build-win
+bash scripts/build-windows.sh "$build"
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
-cmake -S . -B "$build" --toolchain cmake/toolchain-mingw64.cmake --no-warn-unused-cli -Wno-dev \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAMENU_BUILD_GUI=OFF -DFAMENU_BUILD_STANDIN=OFF \
-  -DFAMENU_WINEPREFIX="$WINEPREFIX" >/dev/null
-cmake --build "$build" -j"$(nproc)"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -51,7 +50,8 @@ rm -rf "$WINEPREFIX"
 # installer leaves them. The test program names them (its cases and the product codes
 # live there); the arguments reach reg.exe as UTF-8.
 export LC_ALL=C.UTF-8
-"$wine" "$build/tests/windows/windows_registry_tests.exe" --list-registry-keys | tr -d '\r' >"$work/keys"
+bash cmake/wine-run.sh "$WINEPREFIX" "$build/bin/windows_registry_tests.exe" --list-registry-keys \
+  >"$work/keys"
 while IFS=$'\t' read -r view key display_name; do
   "$wine" reg add "HKLM\\$key" /v DisplayName /t REG_SZ /d "$display_name" "/reg:$view" /f >/dev/null
 done <"$work/keys"
@@ -105,8 +105,20 @@ done
 set +e
 ctest --test-dir "$build" -j2 --output-on-failure --timeout 120 | tee "$work/ctest.log"
 ctest_status=${PIPESTATUS[0]}
+
+# The product as an administrator gets it: packaged, unzipped, driven end to end.
+"$wineserver" -k 2>/dev/null
+e2e_status=1
+if bash scripts/package-windows.sh "$build"; then
+  python=$(PATH="/usr/bin:$PATH" command -v python3)  # the system one, with the Atspi bindings
+  PYTHONDONTWRITEBYTECODE=1 "$python" tests/e2e/wine_end_to_end_test.py \
+    --package dist/famenu-repair-12-windows-x64.zip --standin "$standin" --source-dir . 2>&1 |
+    tee "$work/e2e.log"
+  e2e_status=${PIPESTATUS[0]}
+fi
 set -e
 
+# A skipped test is a failure here: every Windows test has what it needs in this run.
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/ctest.log" || true)
 if [[ -z $summary ]]; then
   echo "0 passed, 1 failed"
@@ -114,8 +126,14 @@ if [[ -z $summary ]]; then
 fi
 failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
 total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
-skipped=$(grep -c '(Skipped)$' "$work/ctest.log" || true)
-echo "$((total - failed - skipped)) passed, $failed failed"
-if ((ctest_status != 0 || failed != 0)); then
+# The real SQL Server tests skip by design when no server is named (and say so).
+skipped=$(grep '(Skipped)$' "$work/ctest.log" | grep -vc 'RealSqlServerTest\.' || true)
+e2e_passed=$(grep -cE ' \.\.\. ok$' "$work/e2e.log" 2>/dev/null || true)
+e2e_failed=$(grep -cE ' \.\.\. (FAIL|ERROR|skipped.*)$' "$work/e2e.log" 2>/dev/null || true)
+((e2e_status == 0 || e2e_failed > 0)) || e2e_failed=1
+((skipped == 0)) || grep '(Skipped)$' "$work/ctest.log" | grep -v 'RealSqlServerTest\.' |
+  sed 's/^/test-windows: skipped, counted as failed: /'
+echo "$((total - failed - skipped + e2e_passed)) passed, $((failed + skipped + e2e_failed)) failed"
+if ((ctest_status != 0 || failed + skipped + e2e_failed != 0)); then
   exit 1
 fi

@@ -49,21 +49,31 @@ SIX_READS = [
     "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
     "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
 ]
-REPAIR_WITH_MONTH_3 = [
-    "update QMSYSTEM..ua_account_sub set iModiPeri=4where cacc_id=001 and iyear=2008and csub_id='FA'",
-    "update AccInformation set cValue='2008-4-15' WHERE (cSysID = 'fa') AND cName='dWritableDate'",
-    "update AccInformation set cValue=4 WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
-    "update AccInformation set cValue=3 WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
-    "update GL_mEnd set bflag_FA=1 WHERE iperiod<=3",
-    "update GL_mEnd set bflag_FA=0 WHERE iperiod>3",
-    "select max(imonth) as mMonth from dbo.fa_VtsObject",
-    "insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ",
-]
+# Statement 2 writes the date in the user's short date form: year first on Linux,
+# "2008/4/15" for a Chinese Windows user.
+LINUX_WRITTEN_DATE = "2008-4-15"
+ZH_CN_WINDOWS_WRITTEN_DATE = "2008/4/15"
 
 
-def scenario_a_requests():
+def repair_with_month_3(written_date=LINUX_WRITTEN_DATE):
+    return [
+        "update QMSYSTEM..ua_account_sub set iModiPeri=4where cacc_id=001 and iyear=2008and csub_id='FA'",
+        f"update AccInformation set cValue='{written_date}' WHERE (cSysID = 'fa') AND cName='dWritableDate'",
+        "update AccInformation set cValue=4 WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
+        "update AccInformation set cValue=3 WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
+        "update GL_mEnd set bflag_FA=1 WHERE iperiod<=3",
+        "update GL_mEnd set bflag_FA=0 WHERE iperiod>3",
+        "select max(imonth) as mMonth from dbo.fa_VtsObject",
+        "insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ",
+    ]
+
+
+REPAIR_WITH_MONTH_3 = repair_with_month_3()
+
+
+def scenario_a_requests(written_date=LINUX_WRITTEN_DATE):
     """Every request of the repair session, in order. The repair runs in one
     transaction; the driver's rollback after the commit is how FreeTDS switches
     autocommit back on and finds nothing left to undo."""
     return ([("sql", s) for s in LOGIN_LISTS + [USE_ACCOUNT_DATABASE] + SIX_READS] + [("tm", "begin")] +
-            [("sql", s) for s in REPAIR_WITH_MONTH_3] + [("tm", "commit"), ("tm", "rollback")])
+            [("sql", s) for s in repair_with_month_3(written_date)] + [("tm", "commit"), ("tm", "rollback")])

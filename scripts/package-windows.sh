@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# One zip per edition for a Windows administrator: unzip, run the program inside.
+#   scripts/package-windows.sh [WINDOWS_BUILD_DIR]      (default: build-win)
+# writes dist/famenu-repair-<edition>-windows-x64.zip, each holding one folder with the
+# executable, the Qt DLLs and plugins it loads, the compiler's runtime DLLs, the licence
+# texts and 说明.txt. Every DLL that any file of the folder imports is either in the folder
+# or one of Windows' own; anything else stops the script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$(realpath "${1:-build-win}")
+qt=$(bash scripts/qt-windows.sh)
+dist=$root/dist
+objdump=x86_64-w64-mingw32-objdump
+strip=x86_64-w64-mingw32-strip
+runtime_dirs=(
+  "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+  "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
+)
+# Windows' own DLLs, as Wine provides them: what a clean Windows 10 has in system32.
+windows_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+
+imports_of() { "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
+
+# Finds an imported DLL among Qt's and the runtime's, or says it is Windows' own.
+provider_of() {
+  local name=$1 dir
+  for dir in "$qt/bin" "${runtime_dirs[@]}"; do
+    [[ -f $dir/$name ]] && { echo "$dir/$name"; return; }
+  done
+  if [[ -n $(find "$windows_dlls" -maxdepth 1 -iname "$name" -print -quit) || $name == api-ms-win-* ]]; then
+    echo windows
+    return
+  fi
+  echo "package-windows: no provider of $name" >&2
+  return 1
+}
+
+# Copies the DLLs that the files of a folder import, and theirs, until nothing is missing.
+complete_imports() {
+  local folder=$1 changed=1 file name provider
+  while ((changed)); do
+    changed=0
+    while IFS= read -r -d '' file; do
+      while IFS= read -r name; do
+        [[ -n $(find "$folder" -maxdepth 1 -iname "$name" -print -quit) ]] && continue
+        provider=$(provider_of "$name")
+        [[ $provider == windows ]] && continue
+        cp "$provider" "$folder/"
+        changed=1
+      done < <(imports_of "$file")
+    done < <(find "$folder" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+  done
+}
+
+readme_text() {
+  cat <<'TEXT'
+固定资产菜单修复工具（@EDITION@，工具编号 @NUMBER@）
+
+用途
+当 W7 @EDITION@ 固定资产模块的期间数据互相不一致、固定资产菜单无法使用时，本工具以 SA 身份
+登录 SQL Server，显示所选账套和年度的六个期间值，检测其中的不一致，并在您选择最后结账月份、
+确认已做好数据备份之后将其修复。修复前请务必备份账套数据。
+
+运行
+解压后进入 @DELIVERABLE@ 文件夹，双击 @DELIVERABLE@.exe。本工具只在装有 W7 @EDITION@ 的
+计算机上运行；文件夹中的其他文件都是程序运行所需，请勿删除或移动。
+
+需要的 ODBC 驱动
+本工具通过 ODBC 连接 SQL Server，按以下顺序使用本机已安装的第一个驱动：
+  ODBC Driver 18 for SQL Server、ODBC Driver 17 for SQL Server、SQL Server（Windows 自带）。
+Windows 10 及以上版本自带“SQL Server”驱动，一般无需另行安装。如需新版驱动，请在微软官方网站
+搜索“ODBC Driver 18 for SQL Server”下载安装（选择 x64 版本）。
+
+许可
+本工具使用 Qt（LGPL 3.0）和 GCC/mingw-w64 运行库，其许可文本在 licenses 文件夹中。
+TEXT
+}
+
+mkdir -p "$dist"
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+
+while IFS='|' read -r suffix edition number; do
+  deliverable=famenu-repair-$suffix
+  exe=$build/bin/$deliverable.exe
+  [[ -f $exe ]] || { echo "package-windows: $exe is not built" >&2; exit 1; }
+  folder=$stage/$deliverable
+  mkdir -p "$folder/platforms" "$folder/styles" "$folder/licenses"
+  cp "$exe" "$folder/"
+  # The windows platform and the style the windows are drawn in on Windows.
+  cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
+  cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
+  complete_imports "$folder"
+  find "$folder" -type f \( -iname '*.exe' -o -iname '*.dll' \) -exec "$strip" --strip-unneeded {} +
+
+  cp "$qt"/licenses/*.txt "$folder/licenses/"
+  cp /usr/share/doc/gcc-mingw-w64-base/copyright "$folder/licenses/GCC-runtime-copyright.txt"
+  cp /usr/share/doc/mingw-w64-common/copyright "$folder/licenses/mingw-w64-copyright.txt"
+  number=$(printf '%03d' "$number")
+  # Notepad reads UTF-8 reliably with a byte-order mark and CRLF line ends.
+  {
+    printf '\xef\xbb\xbf'
+    readme_text | sed -e "s/@EDITION@/$edition/g" -e "s/@NUMBER@/$number/g" \
+      -e "s/@DELIVERABLE@/$deliverable/g" -e 's/$/\r/'
+  } >"$folder/说明.txt"
+
+  zip_file=$dist/$deliverable-windows-x64.zip
+  python3 - "$stage" "$deliverable" "$zip_file" <<'PY'
+# Entries sorted and dated alike, so the same build gives the same zip; names in UTF-8
+# (Python marks them so), which Windows' own unzip reads.
+import os, sys, zipfile
+stage, folder, target = sys.argv[1:]
+paths = []
+for base, dirs, files in os.walk(os.path.join(stage, folder)):
+    paths += [os.path.join(base, f) for f in files]
+with zipfile.ZipFile(target + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+    for path in sorted(paths):
+        info = zipfile.ZipInfo(os.path.relpath(path, stage), (2026, 1, 1, 0, 0, 0))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        info.external_attr = 0o644 << 16
+        with open(path, "rb") as data:
+            archive.writestr(info, data.read())
+os.replace(target + ".part", target)
+PY
+  unzipped=$(du -sb "$folder" | cut -f1)
+  echo "package-windows: $zip_file ($((unzipped / 1024 / 1024)) MB unzipped, $(($(stat -c %s "$zip_file") / 1024 / 1024)) MB zipped)"
+done < <(sed -n 's/^  "\([^"|]*\)|\([^"|]*\)|\([0-9]*\)"$/\1|\2|\3/p' src/editions/editions.cmake)

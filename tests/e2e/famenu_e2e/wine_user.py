@@ -1,0 +1,70 @@
+"""The steps a user takes in the Windows program's windows under Wine, each finished
+only once the program has visibly reacted to it (a window came or went, or the
+stand-in received what the step sends)."""
+from . import expected
+from .processes import wait_until
+
+# The controls the user reaches, as the windows lay them out (twips, client area).
+WELCOME_SIZE, WELCOME_NEXT, WELCOME_EXIT = (8700, 6030), (6120, 5490, 1095, 375), (7560, 5490, 1095, 375)
+LOGIN_SIZE, LOGIN_SERVER, LOGIN_YEAR, LOGIN_OK = \
+    (8100, 5160), (3180, 1365, 2685, 330), (3180, 2940, 2685, 300), (3000, 3750, 975, 375)
+MAIN_SIZE, MAIN_CHECK, MAIN_REPAIR, MAIN_EXIT = \
+    (7185, 4815), (3810, 4290, 915, 375), (5010, 4290, 915, 375), (6210, 4290, 915, 375)
+MONTH_SIZE, MONTH_LIST, MONTH_SET = (5145, 2670), (2940, 1680, 1545, 300), (3090, 2160, 855, 375)
+BACKUP_SIZE, BACKUP_CHECK, BACKUP_OK = (6030, 2820), (2880, 1860, 2085, 285), (3330, 2370, 1215, 375)
+
+
+class WineUser:
+    def __init__(self, x, standin, sa_password):
+        self.x, self.standin, self.sa_password = x, standin, sa_password
+
+    def leave_welcome(self):
+        welcome = self.x.window(expected.WELCOME_TITLE)
+        welcome.click(WELCOME_NEXT)
+        return welcome
+
+    def type_server_and_password(self):
+        """The login window once the account list's first focus has read both lists."""
+        welcome = self.leave_welcome()
+        login = self.x.window(expected.LOGIN_TITLE)
+        self.x.wait_gone(welcome)
+        login.click(LOGIN_SERVER)
+        login.keys("ctrl+a")
+        login.type_text(self.standin.server_text)
+        login.keys("Tab")
+        login.type_text(self.sa_password)
+        login.keys("Tab")
+        wait_until(lambda: [sql for _, sql in self.standin.requests()] == expected.LOGIN_LISTS, 30,
+                   "the login lists to be read")
+        return login
+
+    def log_in_to_2008(self, login=None):
+        """From the welcome window, or from a login window whose lists are read, to the main window."""
+        login = login or self.type_server_and_password()
+        login.click(LOGIN_YEAR)  # the list opens on the latest year, 2009; one up is 2008
+        login.keys("Up", "Return")
+        login.click(LOGIN_OK)
+        main = self.x.window(expected.MAIN_TITLE)
+        self.x.wait_gone(login)
+        return main
+
+    def answer_findings(self):
+        """The sample account set has two findings: one message each."""
+        for _ in range(2):
+            self.x.answer_message(expected.APP_TITLE)
+
+    def choose_month_3(self, main):
+        """修复 up to the month window, 3 chosen and set; the month window."""
+        main.click(MAIN_REPAIR)
+        self.answer_findings()
+        month = self.x.window(expected.MONTH_TITLE)
+        month.click(MONTH_LIST)  # the list opens on the month shown (2); one down is 3
+        month.keys("Down", "Return")
+        return month
+
+    def confirm_backup(self):
+        backup = self.x.window(expected.BACKUP_TITLE)
+        backup.click(BACKUP_CHECK)
+        backup.click(BACKUP_OK)
+        self.x.wait_gone(backup)
+        return backup

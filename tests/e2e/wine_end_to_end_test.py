@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""The Windows program as an administrator gets it: unzipped from its package and run
+under Wine (the native windows platform) on an X server of its own, driven with the
+mouse and the keyboard, against the SQL Server stand-in through Wine's ODBC bridge to
+FreeTDS. Window titles are read from X; what a window says inside cannot be read from
+outside, so the statements on the wire and the databases are the evidence.
+A machine without Wine or the desktop tools fails the test: it is never skipped."""
+import argparse
+import ntpath
+import os
+import sys
+import tempfile
+import unittest
+
+from famenu_e2e import expected
+from famenu_e2e.processes import Processes, wait_until
+from famenu_e2e.session import SharedDesktop, sample_scripts
+from famenu_e2e.standin import Standin
+from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package
+from famenu_e2e.wine_user import (BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE, MONTH_SET, MONTH_SIZE,
+                                  WELCOME_EXIT, WELCOME_SIZE, WineUser)
+
+EDITION = "W7.12"
+EXIT_TIMEOUT = 30
+SA_PASSWORD = "W7;wine}"
+
+def pixels(twips_size):
+    return tuple(round(t / 15) for t in twips_size)
+
+
+class WineEndToEndTest(unittest.TestCase):
+    package = source_dir = standin_path = None  # from the command line
+
+    @classmethod
+    def setUpClass(cls):
+        cls.shared = SharedDesktop().__enter__()
+        cls.addClassCleanup(cls.shared.close)
+        cls.x = WineDesktop(cls.shared.desktop)
+        folder = cls.shared.desktop.folder
+        cls.program_folder = unzip_package(cls.package, tempfile.mkdtemp(prefix="unzipped-", dir=folder))
+        cls.executable = os.path.join(cls.program_folder, os.path.basename(cls.program_folder) + ".exe")
+        env = cls.shared.desktop.env
+        cls.registered = WinePrefix(folder, env, cls.source_dir, EDITION)
+        cls.unregistered = WinePrefix(folder, env, cls.source_dir, None)
+
+    def setUp(self):
+        self.processes = Processes()
+        self.addCleanup(self.processes.close)
+        self.folder = tempfile.mkdtemp(prefix="run-", dir=self.shared.desktop.folder)
+        self.standin = Standin(self.processes, self.standin_path, sample_scripts(self.source_dir), SA_PASSWORD,
+                               self.folder)
+        self.user = WineUser(self.x, self.standin, SA_PASSWORD)
+
+    def start(self, prefix):
+        return WineProgram(self.processes, self.executable, self.shared.desktop.env, prefix, self.folder)
+
+    def test_repair_from_the_welcome_window_to_exit(self):
+        program = self.start(self.registered)
+        self.assertEqual(self.x.window(expected.WELCOME_TITLE).size(), pixels(WELCOME_SIZE))
+        login = self.user.type_server_and_password()
+        self.assertEqual(login.size(), pixels(LOGIN_SIZE))
+        main = self.user.log_in_to_2008(login)
+        self.assertEqual(main.size(), pixels(MAIN_SIZE))
+
+        main.click(MAIN_CHECK)
+        self.user.answer_findings()
+        wait_until(lambda: self.x.titles() == [expected.MAIN_TITLE], 10, "only the main window after the check")
+
+        month = self.user.choose_month_3(main)
+        self.assertEqual(month.size(), pixels(MONTH_SIZE))
+        month.click(MONTH_SET)
+        self.x.answer_message(expected.MONTH_QUESTION_TITLE)
+        self.x.wait_gone(month)
+        self.x.answer_message(expected.APP_TITLE)  # the repair question
+        self.assertEqual(self.x.window(expected.BACKUP_TITLE).size(), pixels(BACKUP_SIZE))
+        self.user.confirm_backup()
+        self.x.answer_message(expected.APP_TITLE)  # the repair succeeded
+        main.click(MAIN_EXIT)
+        self.assertEqual(program.wait_for_exit(EXIT_TIMEOUT), 0)
+
+        self.assertEqual(self.standin.requests(), expected.scenario_a_requests(expected.ZH_CN_WINDOWS_WRITTEN_DATE))
+        self.assert_databases_repaired()
+        self.assert_loaded_only_from_the_package_and_windows(program)
+
+    def assert_databases_repaired(self):
+        self.assertEqual(self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "
+                                            "where cAcc_Id='001' and iYear=2008 and cSub_Id='FA'"), [["4"]])
+        self.assertEqual(
+            self.standin.query("select cName, cValue from AccInformation where cSysID='fa' order by cName",
+                               "QMDATA_001_2008"),
+            [["dStartDate", "2008-01-01"], ["dWritableDate", expected.ZH_CN_WINDOWS_WRITTEN_DATE],
+             ["iLastPeriod", "4"], ["iLastSendDeprPeriod", "3"]])
+        self.assertEqual(self.standin.query("select iperiod, bflag_FA from GL_mend order by iperiod",
+                                            "QMDATA_001_2008"),
+                         [[str(p), "1" if p <= 3 else "0"] for p in range(1, 13)])
+        self.assertEqual(self.standin.query("select sModelID from fa_VtsObject where iMonth=3 order by sModelID",
+                                            "QMDATA_001_2008"), [["1"], ["2"], ["3"]])
+
+    def assert_loaded_only_from_the_package_and_windows(self, program):
+        """Every DLL of the program's own came from the unzipped folder; the rest are Windows' own."""
+        loaded = program.loaded_dlls()
+        native = [path for path, kind in loaded if kind == "native"]
+        self.assertTrue(any(ntpath.basename(p).lower() == "qt6widgets.dll" for p in native), loaded)
+        package = "z:" + self.program_folder.replace("/", "\\").lower() + "\\"
+        for path, kind in loaded:
+            if kind == "native":
+                self.assertTrue(path.lower().startswith(package), f"{path} is not from the package")
+            else:
+                self.assertTrue(path.lower().startswith("c:\\windows\\"), f"{path} ({kind})")
+        for plugin in ("platforms\\qwindows.dll", "styles\\qwindowsvistastyle.dll"):
+            self.assertIn(package + plugin, [p.lower() for p in native])
+
+    def test_edition_not_installed_ends_the_program_after_the_message(self):
+        program = self.start(self.unregistered)
+        self.user.leave_welcome()
+        self.x.answer_message(expected.VERSION_TITLE)
+        self.assertEqual(program.wait_for_exit(EXIT_TIMEOUT), 0)
+        self.assertEqual(self.x.titles(), [])
+        self.assertEqual(self.standin.requests(), [])
+
+    def test_second_start_is_refused_while_the_first_goes_on(self):
+        first = self.start(self.registered)
+        welcome = self.x.window(expected.WELCOME_TITLE)
+        second = self.start(self.registered)
+        refusal = self.x.window(expected.APP_TITLE)
+        self.assertEqual(sorted(self.x.titles()), sorted([expected.WELCOME_TITLE, expected.APP_TITLE]),
+                         "the second start shows nothing but its message")
+        refusal.keys("Return")
+        self.assertEqual(second.wait_for_exit(EXIT_TIMEOUT), 0)
+
+        self.assertTrue(first.running())
+        self.assertEqual(self.x.titles(), [expected.WELCOME_TITLE], "the first goes on untouched")
+        welcome.click(WELCOME_EXIT)
+        self.assertEqual(first.wait_for_exit(EXIT_TIMEOUT), 0)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--package", required=True, help="the edition's zip from scripts/package-windows.sh")
+    parser.add_argument("--standin", required=True, help="the sqlserver-standin executable (Linux)")
+    parser.add_argument("--source-dir", required=True, help="the project's folder (sample data, scripts)")
+    args, unittest_args = parser.parse_known_args()
+    missing = missing_tools()
+    if missing:
+        print("failed: this machine lacks " + ", ".join(missing))
+        return 1
+    WineEndToEndTest.package = os.path.abspath(args.package)
+    WineEndToEndTest.standin_path = os.path.abspath(args.standin)
+    WineEndToEndTest.source_dir = os.path.abspath(args.source_dir)
+    result = unittest.main(argv=[sys.argv[0], "-v"] + unittest_args, exit=False).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
