@@ -2,7 +2,7 @@
 // The windows' seams for a benchmark: messages are counted and answered (a message
 // box in a timed step means the step went wrong), and the program is never ended.
 #include "app/program_lifetime.h"
-#include "app/ui/window_services.h"
+#include "shared/ui/window_services.h"
 #include "support/scripted_messages.h"
 
 namespace famenu::bench {

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/app_state.h"
+#include "shared/app_state.h"
 #include "bench_services.h"
 #include "db/db_connection.h"
 #include "db/mod_function.h"

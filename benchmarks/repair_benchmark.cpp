@@ -2,7 +2,7 @@
 // loopback: backup confirmed, the statements in one transaction, the success message.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
+#include "shared/app_state.h"
 #include "db/db_connection.h"
 #include "period/regional_dates.h"
 #include "repair/repair_fa.h"

@@ -3,7 +3,7 @@
 # is registered the way its 32-bit installer registers it in a 64-bit prefix (under
 # Software\Wow6432Node). Wine is not run. For the demo and the end-to-end tests.
 #   scripts/make-wine-prefix.sh PREFIX_DIR EDITION_NAME
-# The product codes are read from src/app/deployment.h.
+# The product codes are read from src/welcome/deployment.h.
 set -euo pipefail
 
 if (($# != 2)); then
@@ -16,9 +16,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 marker=';; Written by make-wine-prefix.sh'
 
 mapfile -t codes < <(grep -oE '"\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}"' \
-  "$root/src/app/deployment.h" | tr -d '"')
+  "$root/src/welcome/deployment.h" | tr -d '"')
 if ((${#codes[@]} != 9)); then
-  echo "make-wine-prefix: expected 9 product codes in src/app/deployment.h, found ${#codes[@]}" >&2
+  echo "make-wine-prefix: expected 9 product codes in src/welcome/deployment.h, found ${#codes[@]}" >&2
   exit 1
 fi
 

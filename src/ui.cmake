@@ -2,23 +2,10 @@
 target_sources(famenu_gui PRIVATE
   app/ui/application_setup.cpp
   app/ui/application_setup.h
-  app/ui/controls.cpp
-  app/ui/controls.h
-  app/ui/fonts.cpp
-  app/ui/fonts.h
   app/ui/process_lifetime.cpp
   app/ui/process_lifetime.h
-  app/ui/qt_messages.cpp
-  app/ui/qt_messages.h
-  app/ui/stretched_picture.cpp
-  app/ui/stretched_picture.h
-  app/ui/text_conversion.h
-  app/ui/twips.cpp
-  app/ui/twips.h
-  app/ui/window_services.cpp
-  app/ui/window_services.h
-  app/ui/welcome_window.cpp
-  app/ui/welcome_window.h
+  welcome/ui/welcome_window.cpp
+  welcome/ui/welcome_window.h
   db/ui/login_window.cpp
   db/ui/login_window.h
   db/ui/star_password_style.cpp
@@ -29,22 +16,35 @@ target_sources(famenu_gui PRIVATE
   repair/ui/backup_window.h
   repair/ui/set_month_window.cpp
   repair/ui/set_month_window.h
+  shared/ui/controls.cpp
+  shared/ui/controls.h
+  shared/ui/fonts.cpp
+  shared/ui/fonts.h
+  shared/ui/qt_messages.cpp
+  shared/ui/qt_messages.h
+  shared/ui/stretched_picture.cpp
+  shared/ui/stretched_picture.h
+  shared/ui/text_conversion.h
+  shared/ui/twips.cpp
+  shared/ui/twips.h
+  shared/ui/window_services.cpp
+  shared/ui/window_services.h
 )
 
 qt_add_resources(famenu_gui "pictures"
   PREFIX "/"
-  BASE app/ui
+  BASE shared/ui
   FILES
-    app/ui/pictures/background.svg
-    app/ui/pictures/backup.svg
-    app/ui/pictures/backup_icon.svg
-    app/ui/pictures/banner.svg
-    app/ui/pictures/login_icon.svg
-    app/ui/pictures/lower_left.svg
-    app/ui/pictures/main_icon.svg
-    app/ui/pictures/toolbar_check.svg
-    app/ui/pictures/toolbar_exit.svg
-    app/ui/pictures/toolbar_login.svg
-    app/ui/pictures/toolbar_repair.svg
-    app/ui/pictures/welcome_icon.svg
+    shared/ui/pictures/background.svg
+    shared/ui/pictures/backup.svg
+    shared/ui/pictures/backup_icon.svg
+    shared/ui/pictures/banner.svg
+    shared/ui/pictures/login_icon.svg
+    shared/ui/pictures/lower_left.svg
+    shared/ui/pictures/main_icon.svg
+    shared/ui/pictures/toolbar_check.svg
+    shared/ui/pictures/toolbar_exit.svg
+    shared/ui/pictures/toolbar_login.svg
+    shared/ui/pictures/toolbar_repair.svg
+    shared/ui/pictures/welcome_icon.svg
 )

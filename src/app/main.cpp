@@ -5,8 +5,8 @@
 #include "app/instance_guard.h"
 #include "app/start_up.h"
 #include "app/ui/application_setup.h"
-#include "app/ui/welcome_window.h"
-#include "app/ui/window_services.h"
+#include "welcome/ui/welcome_window.h"
+#include "shared/ui/window_services.h"
 #include "editions/this_build.h"
 
 int main(int argc, char* argv[])

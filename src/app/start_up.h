@@ -1,6 +1,6 @@
 #pragma once
 #include "app/instance_guard.h"
-#include "app/messages.h"
+#include "shared/messages.h"
 
 namespace famenu {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The consistency check over the period values.
-#include "app/messages.h"
+#include "shared/messages.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reading the six period values of the chosen account set and year.
-#include "app/messages.h"
+#include "shared/messages.h"
 #include "db/db_connection.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"

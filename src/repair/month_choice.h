@@ -1,7 +1,7 @@
 #pragma once
 // What the month window does, without the window: its entries and its two buttons.
-#include "app/app_state.h"
-#include "app/messages.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The repair itself: backup confirmation, then the statements in one transaction.
-#include "app/app_state.h"
-#include "app/messages.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
 #include "db/db_connection.h"
 #include "period/regional_dates.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The road from the repair button to the repair statements.
-#include "app/app_state.h"
-#include "app/messages.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
 #include "db/db_connection.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"

@@ -1,7 +1,7 @@
 // The database layer through unixODBC and the real FreeTDS driver against the in-process
 // SQL Server stand-in.
-#include "app/app_state.h"
-#include "app/app_title.h"
+#include "shared/app_state.h"
+#include "shared/app_title.h"
 #include "db/db_connection.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"

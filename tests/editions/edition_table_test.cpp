@@ -1,5 +1,5 @@
 // The seven deliverables and what each carries.
-#include "app/edition_profile.h"
+#include "welcome/edition_profile.h"
 #include "editions/edition_table.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/ui/welcome_window.h"
+#include "welcome/ui/welcome_window.h"
 #include "period/ui/main_window.h"
 
 using namespace Qt::StringLiterals;

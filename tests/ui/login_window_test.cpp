@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/ui/qt_messages.h"
+#include "shared/ui/qt_messages.h"
 #include "modal_answer.h"
 #include "period/ui/main_window.h"
 #include "window_test.h"

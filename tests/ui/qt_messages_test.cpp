@@ -1,10 +1,10 @@
 // The real message box behind the message seam.
-#include "app/ui/qt_messages.h"
+#include "shared/ui/qt_messages.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/app_title.h"
+#include "shared/app_title.h"
 #include "modal_answer.h"
 
 using namespace Qt::StringLiterals;

@@ -1,12 +1,12 @@
 // The welcome window of the W7.10SP build (tool number 38).
-#include "app/ui/welcome_window.h"
+#include "welcome/ui/welcome_window.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/deployment.h"
-#include "app/edition_installed.h"
-#include "app/ui/twips.h"
+#include "welcome/deployment.h"
+#include "welcome/edition_installed.h"
+#include "shared/ui/twips.h"
 #include "db/ui/login_window.h"
 #include "window_test.h"
 

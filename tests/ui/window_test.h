@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/app_state.h"
-#include "app/fake_machine_registry.h"
+#include "shared/app_state.h"
+#include "welcome/fake_machine_registry.h"
 #include "app/program_lifetime.h"
-#include "app/ui/window_services.h"
+#include "shared/ui/window_services.h"
 #include "support/scripted_messages.h"
 
 namespace famenu::testing {

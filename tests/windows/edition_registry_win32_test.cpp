@@ -2,7 +2,7 @@
 // keys that Wine's own reg.exe wrote as the suite's 32-bit installer leaves them.
 // scripts/test-windows.sh writes them before the run: it asks this program for the list
 // (--list-registry-keys) and sets FAMENU_TEST_REGISTRY_KEYS once they are in place.
-#include "app/edition_installed.h"
+#include "welcome/edition_installed.h"
 
 #include "support/scripted_messages.h"
 

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/ui/fonts.h"
+#include "shared/ui/fonts.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/handler_guard.h"
-#include "app/ui/controls.h"
-#include "app/ui/fonts.h"
-#include "app/ui/text_conversion.h"
-#include "app/ui/window_services.h"
+#include "shared/app_state.h"
+#include "shared/handler_guard.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/text_conversion.h"
+#include "shared/ui/window_services.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/mod_function.h"

@@ -3,7 +3,7 @@
 // check, the repair, back to the login and the end of the program.
 #include <QWidget>
 
-#include "app/ui/twips.h"
+#include "shared/ui/twips.h"
 #include "period/period_state.h"
 
 class QLineEdit;

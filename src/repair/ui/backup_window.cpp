@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/app_state.h"
-#include "app/ui/controls.h"
-#include "app/ui/fonts.h"
+#include "shared/app_state.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/fonts.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/app_state.h"
-#include "app/handler_guard.h"
-#include "app/ui/controls.h"
-#include "app/ui/fonts.h"
-#include "app/ui/text_conversion.h"
-#include "app/ui/window_services.h"
+#include "shared/app_state.h"
+#include "shared/handler_guard.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/text_conversion.h"
+#include "shared/ui/window_services.h"
 #include "repair/month_choice.h"
 
 using namespace Qt::StringLiterals;

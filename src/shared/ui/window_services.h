@@ -1,8 +1,8 @@
 #pragma once
 // The one place where the windows get their outside seams. The program runs with the
 // platform's; a test installs its own before it builds a window and resets afterwards.
-#include "app/machine_registry.h"
-#include "app/messages.h"
+#include "welcome/machine_registry.h"
+#include "shared/messages.h"
 #include "app/program_lifetime.h"
 #include "period/regional_dates.h"
 

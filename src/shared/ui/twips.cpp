@@ -1,4 +1,4 @@
-#include "app/ui/twips.h"
+#include "shared/ui/twips.h"
 
 #include <QRect>
 #include <QScreen>

@@ -2,7 +2,7 @@
 // Every event handler runs through RunHandler: a failure that the handler does not
 // catch itself ends the handler, the user sees the error's description with the
 // exclamation icon and the application title, and the program goes on running.
-#include "app/messages.h"
+#include "shared/messages.h"
 
 #include <exception>
 #include <string>

@@ -1,10 +1,10 @@
-#include "app/ui/qt_messages.h"
+#include "shared/ui/qt_messages.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/app_title.h"
-#include "app/ui/text_conversion.h"
+#include "shared/app_title.h"
+#include "shared/ui/text_conversion.h"
 
 using namespace Qt::StringLiterals;
 

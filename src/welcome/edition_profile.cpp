@@ -1,4 +1,4 @@
-#include "app/edition_profile.h"
+#include "welcome/edition_profile.h"
 
 #include "editions/this_build.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/stretched_picture.h"
+#include "shared/ui/stretched_picture.h"
 
 #include <QPainter>
 

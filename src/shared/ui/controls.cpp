@@ -1,11 +1,11 @@
-#include "app/ui/controls.h"
+#include "shared/ui/controls.h"
 
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 
-#include "app/ui/stretched_picture.h"
+#include "shared/ui/stretched_picture.h"
 
 namespace famenu {
 

@@ -1,4 +1,4 @@
-#include "app/edition_installed.h"
+#include "welcome/edition_installed.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "app/wine_registry_file.h"
+#include "welcome/wine_registry_file.h"
 
-#include "app/machine_registry.h"
+#include "welcome/machine_registry.h"
 
 #include <locale.h>
 #include <wctype.h>

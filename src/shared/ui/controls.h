@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QString>
 
-#include "app/ui/twips.h"
+#include "shared/ui/twips.h"
 
 class QLabel;
 class QPushButton;

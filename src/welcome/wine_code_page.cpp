@@ -1,6 +1,6 @@
-#include "app/wine_code_page.h"
+#include "welcome/wine_code_page.h"
 
-#include "app/machine_registry.h"
+#include "welcome/machine_registry.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/ui/fonts.h"
+#include "shared/ui/fonts.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "app/ui/window_services.h"
+#include "shared/ui/window_services.h"
 
 #include <optional>
 
 #include "app/ui/process_lifetime.h"
-#include "app/ui/qt_messages.h"
+#include "shared/ui/qt_messages.h"
 
 namespace famenu {
 namespace {

@@ -1,17 +1,17 @@
-#include "app/ui/welcome_window.h"
+#include "welcome/ui/welcome_window.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/deployment.h"
-#include "app/edition_installed.h"
-#include "app/edition_profile.h"
-#include "app/handler_guard.h"
-#include "app/ui/controls.h"
-#include "app/ui/fonts.h"
-#include "app/ui/text_conversion.h"
-#include "app/ui/window_services.h"
+#include "welcome/deployment.h"
+#include "welcome/edition_installed.h"
+#include "welcome/edition_profile.h"
+#include "shared/handler_guard.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/text_conversion.h"
+#include "shared/ui/window_services.h"
 #include "db/ui/login_window.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 // The Linux backend and the gate together, on prefixes written from scratch: one by hand,
 // and one per edition by scripts/make-wine-prefix.sh (which must agree with the table).
-#include "app/edition_installed.h"
+#include "welcome/edition_installed.h"
 #include "support/scripted_messages.h"
 #include "wine_test_environment.h"
 

@@ -1,6 +1,6 @@
 // The machine registry of Windows, in the 32-bit view: the suite's installer is a 32-bit
 // program and registers itself there, so a 64-bit build must ask for that view explicitly.
-#include "app/machine_registry.h"
+#include "welcome/machine_registry.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "app/registry_wine.h"
+#include "welcome/registry_wine.h"
 
-#include "app/wine_code_page.h"
+#include "welcome/wine_code_page.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -99,7 +99,7 @@ private:
 
 inline std::filesystem::path FixturePath(std::string_view name)
 {
-    return std::filesystem::path(FAMENU_APP_FIXTURES) / name;
+    return std::filesystem::path(FAMENU_WELCOME_FIXTURES) / name;
 }
 
 inline std::string ReadFixture(std::string_view name)

@@ -1,6 +1,6 @@
 // The Wine registry file parser and the code-page conversions, as pure functions.
-#include "app/wine_code_page.h"
-#include "app/wine_registry_file.h"
+#include "welcome/wine_code_page.h"
+#include "welcome/wine_registry_file.h"
 #include "wine_test_environment.h"
 
 #include <gtest/gtest.h>
