@@ -82,8 +82,7 @@ void LoginOkToMainWindowShown(benchmark::State& state)
 
     for (auto _ : state) {
         state.PauseTiming();
-        auto* login = new LoginWindow;
-        login->show();
+        LoginWindow* login = &services.navigator.showLoginWindow();
         login->getAccount();
         QComboBox& years = list(*login, u"Cob_Year"_s);
         years.setCurrentIndex(years.findText(u"2008"_s));

@@ -2,6 +2,8 @@
 target_sources(famenu_gui PRIVATE
   app/ui/application_setup.cpp
   app/ui/application_setup.h
+  app/ui/navigator.cpp
+  app/ui/navigator.h
   app/ui/process_lifetime.cpp
   app/ui/process_lifetime.h
   welcome/ui/welcome_window.cpp
@@ -14,6 +16,8 @@ target_sources(famenu_gui PRIVATE
   period/ui/main_window.h
   repair/ui/backup_window.cpp
   repair/ui/backup_window.h
+  repair/ui/repair_with_windows.cpp
+  repair/ui/repair_with_windows.h
   repair/ui/set_month_window.cpp
   repair/ui/set_month_window.h
   shared/ui/controls.cpp
@@ -27,8 +31,8 @@ target_sources(famenu_gui PRIVATE
   shared/ui/text_conversion.h
   shared/ui/twips.cpp
   shared/ui/twips.h
-  shared/ui/window_services.cpp
-  shared/ui/window_services.h
+  shared/ui/window_messages.cpp
+  shared/ui/window_messages.h
 )
 
 qt_add_resources(famenu_gui "pictures"

@@ -5,10 +5,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "shared/ui/qt_messages.h"
 #include "modal_answer.h"
-#include "period/ui/main_window.h"
+#include "shared/ui/twips.h"
 #include "window_test.h"
 
 using namespace Qt::StringLiterals;
@@ -103,7 +104,7 @@ TEST_F(LoginWindowTest, LeavingThePasswordBoxWhileTheServerIsEmptyKeepsTheFocusT
 TEST_F(LoginWindowTest, RealMessageBoxDoesNotBounceBetweenTheTwoChecks)
 {
     QtMessages realMessages;
-    installWindowServices({realMessages, lifetime, registry, userRegionalDates()});
+    installWindowMessages(realMessages);
     openWindow();
     box(u"txtServer"_s).clear();
     MessageBoxWatcher watcher;
@@ -146,12 +147,13 @@ TEST_P(LoginOkGuardTest, OkNeedsBothAnAccountSetAndAYear)
     fillLists();
     list(u"Cob_Account"_s).setCurrentIndex(GetParam().account);
     list(u"Cob_Year"_s).setCurrentIndex(GetParam().year);
+    QSignalSpy loggedIn(window_.data(), &LoginWindow::loggedIn);
 
     button(u"Cmd_OK"_s).click();
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(appState().accountDatabase.empty());
-    EXPECT_TRUE(visibleWindows<MainWindow>().isEmpty());
+    EXPECT_EQ(loggedIn.count(), 0);
     EXPECT_TRUE(window_->isVisible());
 }
 
@@ -168,11 +170,13 @@ TEST_F(LoginWindowTest, TypingAfterAChoiceLeavesOkWithNothingToDo)
     list(u"Cob_Year"_s).setCurrentIndex(1);
     box(u"txtPass"_s).setFocus();
     QTest::keyClick(&box(u"txtPass"_s), Qt::Key_A);
+    QSignalSpy loggedIn(window_.data(), &LoginWindow::loggedIn);
 
     button(u"Cmd_OK"_s).click();
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(appState().accountDatabase.empty());
+    EXPECT_EQ(loggedIn.count(), 0);
     EXPECT_TRUE(window_->isVisible());
 }
 

@@ -3,11 +3,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "welcome/deployment.h"
 #include "welcome/edition_installed.h"
 #include "shared/ui/twips.h"
-#include "db/ui/login_window.h"
 #include "window_test.h"
 
 using namespace Qt::StringLiterals;
@@ -29,16 +29,12 @@ protected:
                         std::string("W7 10SP", 8));
     }
 
-    void clickNext(WelcomeWindow& window)
-    {
-        window.findChild<QPushButton*>(u"Cmd_next"_s)->click();
-        processDeletions();
-    }
+    static void click(WelcomeWindow& window, const QString& name) { window.findChild<QPushButton*>(name)->click(); }
 };
 
 TEST_F(WelcomeWindowTest, LoadCompletesTheCaptionsWithThisBuildsEditionAndToolNumber)
 {
-    WelcomeWindow window;
+    WelcomeWindow window(registry);
 
     EXPECT_EQ(window.windowTitle(), u"ZorvikERP－固定资产菜单修复工具"_s);
     EXPECT_EQ(labelText(window, u"labTitle"_s), u"欢迎使用ZorvikERP-W7固定资产菜单修复工具"_s);
@@ -48,7 +44,7 @@ TEST_F(WelcomeWindowTest, LoadCompletesTheCaptionsWithThisBuildsEditionAndToolNu
 
 TEST_F(WelcomeWindowTest, ShowsTheFixedTextsAndTheDeploymentsContactBlock)
 {
-    WelcomeWindow window;
+    WelcomeWindow window(registry);
 
     EXPECT_EQ(labelText(window, u"Label6_1"_s), u"尊敬的用户："_s);
     EXPECT_EQ(labelText(window, u"Label6_2"_s), u"    您好！"_s);
@@ -64,7 +60,7 @@ TEST_F(WelcomeWindowTest, ShowsTheFixedTextsAndTheDeploymentsContactBlock)
 
 TEST_F(WelcomeWindowTest, PlacesItsControlsFromTwipsAtTheScreensDpi)
 {
-    WelcomeWindow window;
+    WelcomeWindow window(registry);
 
     EXPECT_EQ(window.size(), QSize(twipsToPixelsX(window, 8700), twipsToPixelsY(window, 6030)));
     EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_next"_s)->geometry(),
@@ -74,43 +70,45 @@ TEST_F(WelcomeWindowTest, PlacesItsControlsFromTwipsAtTheScreensDpi)
               toPixels(window, {210, 5580, 0, 0}).topLeft());
 }
 
-TEST_F(WelcomeWindowTest, InstalledEditionOpensTheLoginWindowAndUnloadsTheWelcomeWindow)
+TEST_F(WelcomeWindowTest, InstalledEditionIsConfirmedWithoutAWord)
 {
     installEdition();
-    QPointer<WelcomeWindow> window = new WelcomeWindow;
-    window->show();
+    WelcomeWindow window(registry);
+    QSignalSpy confirmed(&window, &WelcomeWindow::editionConfirmed);
+    QSignalSpy exit(&window, &WelcomeWindow::exitRequested);
 
-    clickNext(*window);
+    click(window, u"Cmd_next"_s);
 
-    EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(visibleWindows<LoginWindow>().size(), 1);
+    EXPECT_EQ(confirmed.count(), 1);
+    EXPECT_EQ(exit.count(), 0);
     EXPECT_TRUE(messages.shown().empty());
-    EXPECT_EQ(lifetime.endings, 0);
 }
 
-TEST_F(WelcomeWindowTest, MissingEditionNamesItInAMessageAndEndsTheProgram)
+TEST_F(WelcomeWindowTest, MissingEditionIsNamedInAMessageAndThenTheWindowAsksToExit)
 {
-    QPointer<WelcomeWindow> window = new WelcomeWindow;
-    window->show();
+    WelcomeWindow window(registry);
+    QSignalSpy confirmed(&window, &WelcomeWindow::editionConfirmed);
+    std::size_t messagesBeforeExit = 0;
+    QObject::connect(&window, &WelcomeWindow::exitRequested, &window, [&] { messagesBeforeExit = messages.shown().size(); });
 
-    clickNext(*window);
+    click(window, u"Cmd_next"_s);
 
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "该机器上没有正确安装【W7.10SP】，请确认！");
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::InformationOk);
     EXPECT_EQ(messages.shown()[0].title, "版本提示");
-    EXPECT_EQ(lifetime.endings, 1);
-    EXPECT_TRUE(visibleWindows<LoginWindow>().isEmpty());
+    EXPECT_EQ(messagesBeforeExit, 1u);
+    EXPECT_EQ(confirmed.count(), 0);
 }
 
-TEST_F(WelcomeWindowTest, ExitEndsTheProgramAtOnce)
+TEST_F(WelcomeWindowTest, ExitAsksToExitWithoutAWord)
 {
-    WelcomeWindow window;
-    window.show();
+    WelcomeWindow window(registry);
+    QSignalSpy exit(&window, &WelcomeWindow::exitRequested);
 
-    window.findChild<QPushButton*>(u"Cmd_Exit"_s)->click();
+    click(window, u"Cmd_Exit"_s);
 
-    EXPECT_EQ(lifetime.endings, 1);
+    EXPECT_EQ(exit.count(), 1);
     EXPECT_TRUE(messages.shown().empty());
 }
 

@@ -41,7 +41,7 @@ protected:
     // Server and password typed in, then Tab from the password box into the account list.
     LoginWindow& logOn(const std::string& password)
     {
-        login_ = new LoginWindow;
+        login_ = &navigator.showLoginWindow();
         showActive(*login_);
         box(u"txtServer"_s).setText(QString::fromStdString(standin.serverText()));
         box(u"txtPass"_s).setText(QString::fromStdString(password));
@@ -57,9 +57,10 @@ protected:
         if (!year.isEmpty()) pick(list(u"Cob_Year"_s), year);
     }
 
+    // Logs on unless a login window is already open, chooses and presses OK.
     MainWindow* openMainWindow(const QString& account, const QString& year)
     {
-        logOn(std::string(kStandinSaPassword));
+        if (login_.isNull()) logOn(std::string(kStandinSaPassword));
         choose(account, year);
         login_->findChild<QPushButton*>(u"Cmd_OK"_s)->click();
         processDeletions();
@@ -131,9 +132,12 @@ TEST_F(WindowsWithServerTest, RefusedLogOnLeavesTheListsEmptyAndTheNextFocusTrie
 TEST_F(WindowsWithServerTest, OkLoadsTheMainWindowThenUnloadsTheLoginWindow)
 {
     appState().closedMonth = 7;
+    logOn(std::string(kStandinSaPassword));
+    NextWindowWatch<MainWindow> watch(*login_);
     MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
 
     ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(watch.visibleWhenHidden, 1) << "the main window is shown before the login window goes";
     EXPECT_TRUE(login_.isNull());
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(appState().accountDatabase, "QMDATA_001_2008");
@@ -253,11 +257,14 @@ TEST_F(WindowsWithServerTest, CancelledBackupSendsNothingAndTheNextRepairSkipsTh
 
 TEST_F(WindowsWithServerTest, BackToTheLoginAndExitClosesTheConnection)
 {
-    MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
-    ASSERT_NE(mainWindow, nullptr);
+    QPointer<MainWindow> mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
+    ASSERT_FALSE(mainWindow.isNull());
+    NextWindowWatch<LoginWindow> watch(*mainWindow);
 
     mainWindow->onToolbarKey(u"LOGIN"_s);
     processDeletions();
+    EXPECT_EQ(watch.visibleWhenHidden, 1) << "the login window is shown before the main window goes";
+    EXPECT_TRUE(mainWindow.isNull());
     ASSERT_EQ(visibleWindows<LoginWindow>().size(), 1);
     ASSERT_TRUE(dbConnection().isOpen());
     visibleWindows<LoginWindow>().front()->findChild<QPushButton*>(u"Cmd_Exit"_s)->click();
@@ -265,6 +272,19 @@ TEST_F(WindowsWithServerTest, BackToTheLoginAndExitClosesTheConnection)
 
     EXPECT_TRUE(visibleWindows<QWidget>().isEmpty());
     EXPECT_FALSE(dbConnectionExists());
+    EXPECT_EQ(lifetime.endings, 0) << "the program ends with its last window, not at once";
+}
+
+TEST_F(WindowsWithServerTest, ExitButtonAndExitKeyOfTheMainWindowEndTheProgramAtOnce)
+{
+    MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
+    ASSERT_NE(mainWindow, nullptr);
+
+    mainWindow->findChild<QPushButton*>(u"cmdExit"_s)->click();
+    mainWindow->onToolbarKey(u"EXIT"_s);
+
+    EXPECT_EQ(lifetime.endings, 2);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 }  // namespace

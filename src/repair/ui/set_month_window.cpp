@@ -9,7 +9,7 @@
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/text_conversion.h"
-#include "shared/ui/window_services.h"
+#include "shared/ui/window_messages.h"
 #include "repair/month_choice.h"
 
 using namespace Qt::StringLiterals;
@@ -73,7 +73,7 @@ void SetMonthWindow::buildControls()
 void SetMonthWindow::confirmMonth()
 {
     if (cobMonth_->currentIndex() < 0) return;
-    Messages& messages = windowServices().messages;
+    Messages& messages = windowMessages();
     RunHandler(messages, [&] {
         if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), appState(), messages)) accept();
     });

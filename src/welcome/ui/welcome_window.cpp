@@ -11,8 +11,7 @@
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/text_conversion.h"
-#include "shared/ui/window_services.h"
-#include "db/ui/login_window.h"
+#include "shared/ui/window_messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +43,7 @@ QLabel* addParagraph(QWidget& window, const QString& name, const QString& text, 
 
 }  // namespace
 
-WelcomeWindow::WelcomeWindow()
+WelcomeWindow::WelcomeWindow(MachineRegistry& registry) : registry_(registry)
 {
     setUpWindow(*this, Qt::Window, u"frmWelcome"_s, u"ZorvikERP－"_s, u":/pictures/welcome_icon.svg"_s);
     setBackgroundColour(*this, kCaptionTextColour);
@@ -91,8 +90,8 @@ void WelcomeWindow::buildControls()
 
     QPushButton* next = addButton(*this, u"Cmd_next"_s, u"下一步"_s, {6120, 5490, 1095, 375});
     QPushButton* exit = addButton(*this, u"Cmd_Exit"_s, u"退出"_s, {7560, 5490, 1095, 375});
-    connect(next, &QPushButton::clicked, this, &WelcomeWindow::goToLogin);
-    connect(exit, &QPushButton::clicked, this, [] { windowServices().lifetime.endAtOnce(); });
+    connect(next, &QPushButton::clicked, this, &WelcomeWindow::confirmEdition);
+    connect(exit, &QPushButton::clicked, this, &WelcomeWindow::exitRequested);
 }
 
 void WelcomeWindow::load()
@@ -107,20 +106,18 @@ void WelcomeWindow::load()
     labToolNum_->adjustSize();
 }
 
-void WelcomeWindow::goToLogin()
+void WelcomeWindow::confirmEdition()
 {
-    const WindowServices& services = windowServices();
-    RunHandler(services.messages, [&] {
+    Messages& messages = windowMessages();
+    RunHandler(messages, [&] {
         const std::string& edition = editionProfile().editionName;
         if (edition.empty()) return;
-        if (IsEditionInstalled(edition, services.registry, services.messages)) {
-            (new LoginWindow)->show();
-            close();
+        if (IsEditionInstalled(edition, registry_, messages)) {
+            emit editionConfirmed();
             return;
         }
-        services.messages.show("该机器上没有正确安装【" + edition + "】，请确认！",
-                               MessageStyle::InformationOk, "版本提示");
-        services.lifetime.endAtOnce();
+        messages.show("该机器上没有正确安装【" + edition + "】，请确认！", MessageStyle::InformationOk, "版本提示");
+        emit exitRequested();
     });
 }
 
