@@ -13,7 +13,7 @@ namespace famenu {
 inline constexpr std::string_view kRepairSucceededMessage = "固定资产菜单修复已成功，请重新登陆W7！";
 inline constexpr std::string_view kRepairFailedMessage = "固定资产菜单修复失败，数据库没有任何改动。";
 
-// The backup window: shown modally; it leaves its answer in BackupConfirmed and returns it.
+// The backup window, shown modally: true when the user confirmed the backup.
 class BackupConfirmation {
 public:
     virtual ~BackupConfirmation() = default;

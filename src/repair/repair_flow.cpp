@@ -12,11 +12,8 @@ void RunRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state,
     if (!needsRepair)
         return;
 
-    if (state.closedMonth == 0) {
-        windows.monthWindow.chooseClosedMonth();
-        if (state.monthChoiceCancelled)
-            return;
-    }
+    if (state.closedMonth == 0 && !windows.monthWindow.chooseClosedMonth())
+        return;
 
     Message question{std::string(kRepairQuestion), MessageStyle::YesNo, {},
                      RepairPreview(state, shown.latestAccountingDate, dates)};

@@ -13,11 +13,12 @@ namespace famenu {
 
 inline constexpr std::string_view kRepairQuestion = "您确定要进行固定资产菜单修复吗？";
 
-// The month window, shown modally; it leaves its answer in AppState.
+// The month window, shown modally. It leaves the month in AppState's closedMonth and
+// answers whether the repair goes on with it.
 class MonthWindow {
 public:
     virtual ~MonthWindow() = default;
-    virtual void chooseClosedMonth() = 0;
+    virtual bool chooseClosedMonth() = 0;
 };
 
 struct RepairFlowWindows {

@@ -11,8 +11,6 @@ struct AppState {
     std::string accountDatabase;  // "QMDATA_" + accountId + "_" + fiscalYear
     std::int32_t startMonth = 0;
     std::int16_t closedMonth = 0;  // 0: no month chosen
-    bool monthChoiceCancelled = false;
-    bool backupConfirmed = false;
 };
 
 AppState& appState();

@@ -64,7 +64,6 @@ TEST_F(BackupWindowTest, EveryShowingStartsAfreshAndOnlyOkConfirms)
         answerNextModal<BackupWindow>([&](BackupWindow& window) {
             EXPECT_FALSE(tick(window).isChecked());
             EXPECT_FALSE(button(window, u"OKButton"_s).isEnabled());
-            EXPECT_FALSE(appState().backupConfirmed);
             switch (showing.leave) {
                 case Leave::TickAndOk:
                     tick(window).click();
@@ -83,7 +82,6 @@ TEST_F(BackupWindowTest, EveryShowingStartsAfreshAndOnlyOkConfirms)
         });
 
         EXPECT_EQ(confirmation.confirmBackup(), showing.confirmed);
-        EXPECT_EQ(appState().backupConfirmed, showing.confirmed);
         processDeletions();
         EXPECT_TRUE(visibleWindows<BackupWindow>().isEmpty());
     }

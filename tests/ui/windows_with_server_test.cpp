@@ -153,7 +153,6 @@ TEST_F(WindowsWithServerTest, OkLoadsTheMainWindowThenUnloadsTheLoginWindow)
         EXPECT_EQ(mainWindow->findChild<QLineEdit*>(name)->text(), text) << name.toStdString();
     EXPECT_EQ(appState().startMonth, 1);
     EXPECT_EQ(appState().closedMonth, 0);
-    EXPECT_TRUE(appState().monthChoiceCancelled);
 }
 
 TEST_F(WindowsWithServerTest, MissingValuesAreReportedOneByOneAndEndTheProgramWithoutTheMainWindow)

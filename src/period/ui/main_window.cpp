@@ -132,9 +132,7 @@ MainWindow::Load MainWindow::load()
         showState(loaded.state);
         if (loaded.startMonth) state.startMonth = *loaded.startMonth;
         valueMissing = loaded.valueMissing;
-        if (valueMissing) return;
-        state.monthChoiceCancelled = true;
-        state.closedMonth = 0;
+        if (!valueMissing) state.closedMonth = 0;
     });
     if (!read) return Load::Failed;
     return valueMissing ? Load::ValueMissing : Load::Done;

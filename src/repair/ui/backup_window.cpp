@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "shared/app_state.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 
@@ -37,19 +36,14 @@ BackupWindow::BackupWindow(QWidget* owner) : QDialog(owner)
     ok->setEnabled(false);
     QPushButton* cancel = addButton(*this, u"CancelButton"_s, u"取消"_s, {4740, 2370, 1215, 375});
 
-    appState().backupConfirmed = false;
     connect(confirmed, &QCheckBox::toggled, ok, &QPushButton::setEnabled);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        appState().backupConfirmed = true;
-        accept();
-    });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool ModalBackupConfirmation::confirmBackup()
 {
-    (new BackupWindow(owner_))->exec();
-    return appState().backupConfirmed;
+    return (new BackupWindow(owner_))->exec() == QDialog::Accepted;
 }
 
 }  // namespace famenu

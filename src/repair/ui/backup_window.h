@@ -6,6 +6,7 @@
 
 namespace famenu {
 
+// Its result is its answer: Accepted only when left through "确定", which the tick enables.
 class BackupWindow final : public QDialog {
     Q_OBJECT
 public:

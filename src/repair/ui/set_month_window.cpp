@@ -75,19 +75,18 @@ void SetMonthWindow::confirmMonth()
     if (cobMonth_->currentIndex() < 0) return;
     Messages& messages = windowMessages();
     RunHandler(messages, [&] {
-        if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), appState(), messages)) accept();
+        if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), appState().closedMonth, messages)) accept();
     });
 }
 
 void SetMonthWindow::reject()
 {
-    QDialog::reject();
-    closeMonthWindow(appState());
+    done(closingKeepsTheMonth(appState().closedMonth) ? Accepted : Rejected);
 }
 
-void ModalMonthWindow::chooseClosedMonth()
+bool ModalMonthWindow::chooseClosedMonth()
 {
-    (new SetMonthWindow(owner_, latestClosedMonth_))->exec();
+    return (new SetMonthWindow(owner_, latestClosedMonth_))->exec() == QDialog::Accepted;
 }
 
 }  // namespace famenu
