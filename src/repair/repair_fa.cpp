@@ -52,7 +52,7 @@ void sendRepair(DbConnection& connection, const RepairInputs& inputs)
 
 }  // namespace
 
-std::string RepairPreview(const AppState& state, std::string_view latestAccountingDate, const RegionalDates& dates)
+std::string repairPreview(const AppState& state, std::string_view latestAccountingDate, const RegionalDates& dates)
 {
     const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
     std::string preview;

@@ -22,7 +22,7 @@ public:
 
 // The statements that a repair with these values would send, for the user to read
 // before confirming (statement 8 as it would be sent, should the month table lag).
-std::string RepairPreview(const AppState& state, std::string_view latestAccountingDate,
+std::string repairPreview(const AppState& state, std::string_view latestAccountingDate,
                           const RegionalDates& dates);
 
 // Asks for the backup confirmation, then sends the repair statements in one

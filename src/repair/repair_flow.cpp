@@ -4,11 +4,11 @@
 
 namespace famenu {
 
-void RunRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state, RepairFlowWindows windows,
+void runRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state, RepairFlowWindows windows,
                    DbConnection& connection, const RegionalDates& dates, Messages& messages)
 {
     needsRepair = false;
-    needsRepair = RunConsistencyCheck(shown, dates, messages);
+    needsRepair = runConsistencyCheck(shown, dates, messages);
     if (!needsRepair)
         return;
 
@@ -16,7 +16,7 @@ void RunRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state,
         return;
 
     Message question{std::string(kRepairQuestion), MessageStyle::YesNo, {},
-                     RepairPreview(state, shown.latestAccountingDate, dates)};
+                     repairPreview(state, shown.latestAccountingDate, dates)};
     if (messages.show(question) != MessageAnswer::Yes)
         return;
     RepairFA(connection, state, shown.latestAccountingDate, windows.backup, dates, messages);

@@ -1,5 +1,5 @@
 #pragma once
-// Every event handler runs through RunHandler: a failure that the handler does not
+// Every event handler runs through runHandler: a failure that the handler does not
 // catch itself ends the handler, the user sees the error's description with the
 // exclamation icon and the application title, and the program goes on running.
 #include "shared/messages.h"
@@ -11,7 +11,7 @@
 namespace famenu {
 
 template <typename Handler>
-bool RunHandler(Messages& messages, Handler&& handler)
+bool runHandler(Messages& messages, Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();

@@ -36,17 +36,17 @@ private:
     bool open_ = false;
 };
 
-bool IsContinuationByte(char c)
+bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 // Cuts or pads UTF-8 text to exactly `length` characters.
-std::string FitToCharacters(std::string text, std::size_t length)
+std::string fitToCharacters(std::string text, std::size_t length)
 {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsContinuationByte(text[i]))
+        if (isContinuationByte(text[i]))
             continue;
         if (characters == length) {
             text.resize(i);
@@ -58,7 +58,7 @@ std::string FitToCharacters(std::string text, std::size_t length)
     return text;
 }
 
-std::string_view TrimBlanks(std::string_view text)
+std::string_view trimBlanks(std::string_view text)
 {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
@@ -66,7 +66,7 @@ std::string_view TrimBlanks(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::vector<std::string_view> ProductCodesToRead(std::string_view editionName)
+std::vector<std::string_view> productCodesToRead(std::string_view editionName)
 {
     const auto row = std::find_if(kEditionProductCodes.begin(), kEditionProductCodes.end(),
                                   [&](const auto& r) { return r.editionName == editionName; });
@@ -94,8 +94,8 @@ std::string ReadMachineRegistryText(MachineRegistry& registry, std::string_view 
         registry.queryValue(key.handle(), valueName, type,
                             reinterpret_cast<unsigned char*>(ansi.data()), size);
 
-        const std::string buffer = FitToCharacters(registry.ansiToUtf8(ansi), kBufferLength);
-        if (TrimBlanks(buffer).empty())
+        const std::string buffer = fitToCharacters(registry.ansiToUtf8(ansi), kBufferLength);
+        if (trimBlanks(buffer).empty())
             return {};
         const auto nul = buffer.find('\0');
         if (nul == std::string::npos)
@@ -112,7 +112,7 @@ bool IsEditionInstalled(std::string_view editionName, MachineRegistry& registry,
 {
     bool installed = false;
     // Every code is read, also after one was found: each read may have its own message.
-    for (const std::string_view code : ProductCodesToRead(editionName)) {
+    for (const std::string_view code : productCodesToRead(editionName)) {
         const std::string path = std::string(kUninstallKeyPath) + std::string(code);
         if (!ReadMachineRegistryText(registry, path, kDisplayNameValue, messages).empty())
             installed = true;

@@ -9,7 +9,7 @@
 namespace famenu {
 namespace {
 
-HKEY ToHkey(KeyHandle key)
+HKEY toHkey(KeyHandle key)
 {
     return reinterpret_cast<HKEY>(key);
 }
@@ -31,14 +31,14 @@ public:
     {
         DWORD valueType = type;
         DWORD valueSize = size;
-        const LSTATUS status = RegQueryValueExA(ToHkey(key), std::string(valueName).c_str(),
+        const LSTATUS status = RegQueryValueExA(toHkey(key), std::string(valueName).c_str(),
                                                 nullptr, &valueType, data, &valueSize);
         type = valueType;
         size = valueSize;
         return status;
     }
 
-    void closeKey(KeyHandle key) override { RegCloseKey(ToHkey(key)); }
+    void closeKey(KeyHandle key) override { RegCloseKey(toHkey(key)); }
 
     std::string ansiToUtf8(std::string_view bytes) const override
     {

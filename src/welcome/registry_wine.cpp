@@ -13,7 +13,7 @@ namespace {
 // ---- text helpers -------------------------------------------------------------------------
 
 // Names handed to the backend are UTF-8; the hive holds UTF-16. Nullopt for invalid UTF-8.
-std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
+std::optional<std::u16string> utf8ToUtf16(std::string_view text)
 {
     std::u16string out;
     for (std::size_t i = 0; i < text.size();) {
@@ -43,7 +43,7 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
     return out;
 }
 
-std::string DefaultWinePrefix()
+std::string defaultWinePrefix()
 {
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
         return prefix;
@@ -52,9 +52,9 @@ std::string DefaultWinePrefix()
     return {};
 }
 
-std::optional<RegistryHive> ReadMachineHive()
+std::optional<RegistryHive> readMachineHive()
 {
-    const std::string prefix = DefaultWinePrefix();
+    const std::string prefix = defaultWinePrefix();
     if (prefix.empty())
         return std::nullopt;
     std::ifstream file(prefix + "/system.reg", std::ios::binary);
@@ -63,16 +63,16 @@ std::optional<RegistryHive> ReadMachineHive()
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (file.bad())
         return std::nullopt;
-    return ParseRegistryFile(text);
+    return parseRegistryFile(text);
 }
 
 // The key the 32-bit view shows for a path: in a 64-bit prefix, what lies below SOFTWARE
 // is kept under SOFTWARE\Wow6432Node.
-std::u16string ThirtyTwoBitViewPath(std::u16string_view path, HiveArch arch)
+std::u16string thirtyTwoBitViewPath(std::u16string_view path, HiveArch arch)
 {
-    auto components = PathComponents(path);
-    if (arch == HiveArch::Win64 && components.size() >= 2 && FoldCase(components[0]) == u"SOFTWARE"
-        && FoldCase(components[1]) != u"WOW6432NODE")
+    auto components = pathComponents(path);
+    if (arch == HiveArch::Win64 && components.size() >= 2 && foldCase(components[0]) == u"SOFTWARE"
+        && foldCase(components[1]) != u"WOW6432NODE")
         components.insert(components.begin() + 1, u"Wow6432Node");
     std::u16string result;
     for (const auto component : components) {
@@ -90,11 +90,11 @@ std::u16string ThirtyTwoBitViewPath(std::u16string_view path, HiveArch arch)
 long WineMachineRegistry::openKey(std::string_view path, KeyHandle& out)
 {
     // Read afresh every time: the suite may have been installed while the tool runs.
-    const auto hive = ReadMachineHive();
-    const auto widePath = Utf8ToUtf16(path);
+    const auto hive = readMachineHive();
+    const auto widePath = utf8ToUtf16(path);
     if (!hive || !widePath)
         return kRegistryFileNotFound;
-    const RegistryKey* key = hive->findKey(ThirtyTwoBitViewPath(*widePath, hive->arch));
+    const RegistryKey* key = hive->findKey(thirtyTwoBitViewPath(*widePath, hive->arch));
     if (!key)
         return kRegistryFileNotFound;
     out = nextHandle_++;
@@ -109,11 +109,11 @@ long WineMachineRegistry::queryValue(KeyHandle key, std::string_view valueName,
     const auto open = openKeys_.find(key);
     if (open == openKeys_.end())
         return kRegistryInvalidHandle;
-    const auto name = Utf8ToUtf16(valueName);
+    const auto name = utf8ToUtf16(valueName);
     const RegistryValue* value = name ? open->second.findValue(*name) : nullptr;
     if (!value)
         return kRegistryFileNotFound;
-    return QueryValueAsAnsi(*value, AnsiCodePageOfLocale(), type, data, size);
+    return queryValueAsAnsi(*value, ansiCodePageOfLocale(), type, data, size);
 }
 
 void WineMachineRegistry::closeKey(KeyHandle key)
@@ -123,7 +123,7 @@ void WineMachineRegistry::closeKey(KeyHandle key)
 
 std::string WineMachineRegistry::ansiToUtf8(std::string_view bytes) const
 {
-    return AnsiToUtf8(bytes, AnsiCodePageOfLocale());
+    return wine::ansiToUtf8(bytes, ansiCodePageOfLocale());
 }
 
 }  // namespace famenu::wine

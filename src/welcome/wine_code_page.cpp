@@ -16,7 +16,7 @@ namespace {
 
 // ---- text helpers -------------------------------------------------------------------------
 
-void AppendUtf8(std::string& out, char32_t c)
+void appendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -46,12 +46,12 @@ constexpr std::array<char16_t, 32> kCp1252High{
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char16_t Cp1252ToUnit(unsigned char byte)
+char16_t cp1252ToUnit(unsigned char byte)
 {
     return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
 }
 
-char UnitToCp1252(char16_t unit)
+char unitToCp1252(char16_t unit)
 {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
         return static_cast<char>(unit);
@@ -106,7 +106,7 @@ private:
     iconv_t handle_;
 };
 
-bool IsStringType(std::uint32_t type)
+bool isStringType(std::uint32_t type)
 {
     constexpr std::uint32_t kRegExpandSz = 2;
     constexpr std::uint32_t kRegMultiSz = 7;
@@ -117,7 +117,7 @@ bool IsStringType(std::uint32_t type)
 
 // ---- code pages ---------------------------------------------------------------------------
 
-AnsiCodePage AnsiCodePageOfLocale()
+AnsiCodePage ansiCodePageOfLocale()
 {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
@@ -128,21 +128,21 @@ AnsiCodePage AnsiCodePageOfLocale()
     return AnsiCodePage::Cp1252;
 }
 
-std::string Utf16ToAnsi(std::u16string_view text, AnsiCodePage codePage)
+std::string utf16ToAnsi(std::u16string_view text, AnsiCodePage codePage)
 {
     if (codePage == AnsiCodePage::Cp936) {
-        const auto bytes = Utf16LeBytes(text);
+        const auto bytes = utf16LeBytes(text);
         Converter toGbk(kGbkCharset, "UTF-16LE");
         return toGbk.convert({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 2);
     }
     std::string out;
     out.reserve(text.size());
     for (const char16_t unit : text)
-        out += UnitToCp1252(unit);
+        out += unitToCp1252(unit);
     return out;
 }
 
-std::string AnsiToUtf8(std::string_view bytes, AnsiCodePage codePage)
+std::string ansiToUtf8(std::string_view bytes, AnsiCodePage codePage)
 {
     if (codePage == AnsiCodePage::Cp936) {
         Converter fromGbk("UTF-8", kGbkCharset);
@@ -151,16 +151,16 @@ std::string AnsiToUtf8(std::string_view bytes, AnsiCodePage codePage)
     std::string out;
     out.reserve(bytes.size());
     for (const char byte : bytes)
-        AppendUtf8(out, Cp1252ToUnit(static_cast<unsigned char>(byte)));
+        appendUtf8(out, cp1252ToUnit(static_cast<unsigned char>(byte)));
     return out;
 }
 
-long QueryValueAsAnsi(const RegistryValue& value, AnsiCodePage codePage, unsigned long& type,
+long queryValueAsAnsi(const RegistryValue& value, AnsiCodePage codePage, unsigned long& type,
                       unsigned char* data, unsigned long& size)
 {
     type = value.type;
     std::string bytes(value.data.begin(), value.data.end());
-    if (IsStringType(value.type)) {
+    if (isStringType(value.type)) {
         std::u16string units;
         for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
             units += static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
@@ -168,7 +168,7 @@ long QueryValueAsAnsi(const RegistryValue& value, AnsiCodePage codePage, unsigne
             size = 0;
             return kRegistrySuccess;
         }
-        bytes = Utf16ToAnsi(units, codePage);
+        bytes = utf16ToAnsi(units, codePage);
         if (bytes.back() != '\0')
             bytes += '\0';
     }

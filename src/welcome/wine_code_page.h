@@ -12,17 +12,17 @@ namespace famenu::wine {
 enum class AnsiCodePage { Cp1252, Cp936 };
 
 // The ANSI code page a Wine process started now would use: zh_CN locales give 936.
-AnsiCodePage AnsiCodePageOfLocale();
+AnsiCodePage ansiCodePageOfLocale();
 
 // Characters the code page lacks become one '?' per UTF-16 unit.
-std::string Utf16ToAnsi(std::u16string_view text, AnsiCodePage codePage);
+std::string utf16ToAnsi(std::u16string_view text, AnsiCodePage codePage);
 // Bytes that are not valid in the code page become '?'.
-std::string AnsiToUtf8(std::string_view bytes, AnsiCodePage codePage);
+std::string ansiToUtf8(std::string_view bytes, AnsiCodePage codePage);
 
 // RegQueryValueExA on one value: string types converted to ANSI with their NUL, copied when
 // they fit (kRegistryMoreData and an untouched buffer when not); a zero-length string leaves
 // the buffer untouched.
-long QueryValueAsAnsi(const RegistryValue& value, AnsiCodePage codePage, unsigned long& type,
+long queryValueAsAnsi(const RegistryValue& value, AnsiCodePage codePage, unsigned long& type,
                       unsigned char* data, unsigned long& size);
 
 }  // namespace famenu::wine

@@ -9,7 +9,7 @@ namespace famenu::wine {
 
 // ---- text helpers -------------------------------------------------------------------------
 
-std::vector<std::u16string_view> PathComponents(std::u16string_view path)
+std::vector<std::u16string_view> pathComponents(std::u16string_view path)
 {
     std::vector<std::u16string_view> components;
     while (!path.empty()) {
@@ -24,7 +24,7 @@ std::vector<std::u16string_view> PathComponents(std::u16string_view path)
     return components;
 }
 
-std::vector<std::uint8_t> Utf16LeBytes(std::u16string_view text)
+std::vector<std::uint8_t> utf16LeBytes(std::u16string_view text)
 {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() * 2);
@@ -37,13 +37,13 @@ std::vector<std::uint8_t> Utf16LeBytes(std::u16string_view text)
 
 namespace {
 
-std::u16string JoinedFoldedPath(const std::vector<std::u16string_view>& components)
+std::u16string joinedFoldedPath(const std::vector<std::u16string_view>& components)
 {
     std::u16string path;
     for (const auto component : components) {
         if (!path.empty())
             path += u'\\';
-        path += FoldCase(component);
+        path += foldCase(component);
     }
     return path;
 }
@@ -70,31 +70,31 @@ private:
     std::string_view rest_;
 };
 
-bool IsHexDigit(char c)
+bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-unsigned HexDigitValue(char c)
+unsigned hexDigitValue(char c)
 {
     return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 // A whole field of 1 to maxDigits hex digits.
-std::optional<std::uint32_t> ParseHex(std::string_view digits, std::size_t maxDigits)
+std::optional<std::uint32_t> parseHex(std::string_view digits, std::size_t maxDigits)
 {
     if (digits.empty() || digits.size() > maxDigits)
         return std::nullopt;
     std::uint32_t value = 0;
     for (const char c : digits) {
-        if (!IsHexDigit(c))
+        if (!isHexDigit(c))
             return std::nullopt;
-        value = value * 16 + HexDigitValue(c);
+        value = value * 16 + hexDigitValue(c);
     }
     return value;
 }
 
-std::string_view TrimSpace(std::string_view text)
+std::string_view trimSpace(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)
@@ -105,7 +105,7 @@ std::string_view TrimSpace(std::string_view text)
 // Reads escaped text from `pos` up to the unescaped terminator and moves `pos` past it.
 // Wine writes \\, \", \[, \], \xHHHH (UTF-16 units, 1-4 digits), octal and C escapes;
 // bytes outside escapes stand for the unit of the same value.
-std::optional<std::u16string> Unescape(std::string_view line, std::size_t& pos, char terminator)
+std::optional<std::u16string> unescape(std::string_view line, std::size_t& pos, char terminator)
 {
     std::u16string out;
     while (pos < line.size()) {
@@ -131,8 +131,8 @@ std::optional<std::u16string> Unescape(std::string_view line, std::size_t& pos, 
         case 'x': {
             char16_t unit = 0;
             std::size_t digits = 0;
-            for (; digits < 4 && pos < line.size() && IsHexDigit(line[pos]); ++digits)
-                unit = static_cast<char16_t>(unit * 16 + HexDigitValue(line[pos++]));
+            for (; digits < 4 && pos < line.size() && isHexDigit(line[pos]); ++digits)
+                unit = static_cast<char16_t>(unit * 16 + hexDigitValue(line[pos++]));
             out += digits == 0 ? u'x' : unit;
             break;
         }
@@ -152,20 +152,20 @@ std::optional<std::u16string> Unescape(std::string_view line, std::size_t& pos, 
 }
 
 // `"text"` after the opening quote's position: the text with its terminating NUL.
-std::optional<std::vector<std::uint8_t>> ParseStringData(std::string_view data)
+std::optional<std::vector<std::uint8_t>> parseStringData(std::string_view data)
 {
     if (data.empty() || data.front() != '"')
         return std::nullopt;
     std::size_t pos = 1;
-    auto text = Unescape(data, pos, '"');
-    if (!text || !TrimSpace(data.substr(pos)).empty())
+    auto text = unescape(data, pos, '"');
+    if (!text || !trimSpace(data.substr(pos)).empty())
         return std::nullopt;
     *text += u'\0';
-    return Utf16LeBytes(*text);
+    return utf16LeBytes(*text);
 }
 
 // `xx,xx,...`; a line ending in a backslash continues on the next one.
-std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view first, Lines& lines)
+std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view first, Lines& lines)
 {
     std::string list(first);
     while (!list.empty() && list.back() == '\\') {
@@ -173,13 +173,13 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view first, L
         const auto next = lines.next();
         if (!next)
             return std::nullopt;
-        list += TrimSpace(*next);
+        list += trimSpace(*next);
     }
     std::vector<std::uint8_t> bytes;
-    std::string_view rest = TrimSpace(list);
+    std::string_view rest = trimSpace(list);
     while (!rest.empty()) {
         const auto comma = rest.find(',');
-        const auto byte = ParseHex(TrimSpace(rest.substr(0, comma)), 2);
+        const auto byte = parseHex(trimSpace(rest.substr(0, comma)), 2);
         if (!byte)
             return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(*byte));
@@ -193,19 +193,19 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view first, L
 }
 
 // `(N):` at the start of `text`: the type number, and `text` moved past the colon.
-std::optional<std::uint32_t> ParseTypeSuffix(std::string_view& text)
+std::optional<std::uint32_t> parseTypeSuffix(std::string_view& text)
 {
     if (text.empty() || text.front() != '(')
         return std::nullopt;
     const auto close = text.find("):");
     if (close == std::string_view::npos)
         return std::nullopt;
-    const auto type = ParseHex(text.substr(1, close - 1), 8);
+    const auto type = parseHex(text.substr(1, close - 1), 8);
     text.remove_prefix(close + 2);
     return type;
 }
 
-std::optional<RegistryValue> ParseValueData(std::string_view data, Lines& lines)
+std::optional<RegistryValue> parseValueData(std::string_view data, Lines& lines)
 {
     constexpr std::uint32_t kRegBinary = 3;
     constexpr std::uint32_t kRegDword = 4;
@@ -213,30 +213,30 @@ std::optional<RegistryValue> ParseValueData(std::string_view data, Lines& lines)
     std::optional<std::vector<std::uint8_t>> bytes;
     if (data.starts_with('"')) {
         value.type = kRegSz;
-        bytes = ParseStringData(data);
+        bytes = parseStringData(data);
     } else if (data.starts_with("str")) {
         data.remove_prefix(3);
-        const auto type = ParseTypeSuffix(data);
+        const auto type = parseTypeSuffix(data);
         if (!type)
             return std::nullopt;
         value.type = *type;
-        bytes = ParseStringData(data);
+        bytes = parseStringData(data);
     } else if (data.starts_with("dword:")) {
         value.type = kRegDword;
-        if (const auto number = ParseHex(TrimSpace(data.substr(6)), 8))
+        if (const auto number = parseHex(trimSpace(data.substr(6)), 8))
             bytes = std::vector<std::uint8_t>{
                 static_cast<std::uint8_t>(*number), static_cast<std::uint8_t>(*number >> 8),
                 static_cast<std::uint8_t>(*number >> 16), static_cast<std::uint8_t>(*number >> 24)};
     } else if (data.starts_with("hex:")) {
         value.type = kRegBinary;
-        bytes = ParseHexBytes(data.substr(4), lines);
+        bytes = parseHexBytes(data.substr(4), lines);
     } else if (data.starts_with("hex(")) {
         data.remove_prefix(3);
-        const auto type = ParseTypeSuffix(data);
+        const auto type = parseTypeSuffix(data);
         if (!type)
             return std::nullopt;
         value.type = *type;
-        bytes = ParseHexBytes(data, lines);
+        bytes = parseHexBytes(data, lines);
     }
     if (!bytes)
         return std::nullopt;
@@ -245,22 +245,22 @@ std::optional<RegistryValue> ParseValueData(std::string_view data, Lines& lines)
 }
 
 // `@=data` or `"name"=data`.
-bool ParseValueLine(std::string_view line, Lines& lines, RegistryKey& key)
+bool parseValueLine(std::string_view line, Lines& lines, RegistryKey& key)
 {
     std::size_t pos = 1;
     std::u16string name;
     if (line.front() == '"') {
-        auto unescaped = Unescape(line, pos, '"');
+        auto unescaped = unescape(line, pos, '"');
         if (!unescaped)
             return false;
         name = std::move(*unescaped);
     }
     if (pos >= line.size() || line[pos] != '=')
         return false;
-    auto value = ParseValueData(line.substr(pos + 1), lines);
+    auto value = parseValueData(line.substr(pos + 1), lines);
     if (!value)
         return false;
-    key.values[FoldCase(name)] = std::move(*value);
+    key.values[foldCase(name)] = std::move(*value);
     return true;
 }
 
@@ -268,7 +268,7 @@ bool ParseValueLine(std::string_view line, Lines& lines, RegistryKey& key)
 
 // ---- hive ---------------------------------------------------------------------------------
 
-std::u16string FoldCase(std::u16string_view text)
+std::u16string foldCase(std::u16string_view text)
 {
     static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
     std::u16string folded(text);
@@ -287,31 +287,31 @@ std::u16string FoldCase(std::u16string_view text)
 
 const RegistryValue* RegistryKey::findValue(std::u16string_view name) const
 {
-    const auto found = values.find(FoldCase(name));
+    const auto found = values.find(foldCase(name));
     return found == values.end() ? nullptr : &found->second;
 }
 
 const RegistryKey* RegistryHive::findKey(std::u16string_view path) const
 {
-    const auto found = keys_.find(JoinedFoldedPath(PathComponents(path)));
+    const auto found = keys_.find(joinedFoldedPath(pathComponents(path)));
     return found == keys_.end() ? nullptr : &found->second;
 }
 
 RegistryKey& RegistryHive::addKey(std::u16string_view path)
 {
-    const auto components = PathComponents(path);
+    const auto components = pathComponents(path);
     std::u16string folded;
     RegistryKey* key = &keys_[folded];
     for (const auto component : components) {
         if (!folded.empty())
             folded += u'\\';
-        folded += FoldCase(component);
+        folded += foldCase(component);
         key = &keys_[folded];
     }
     return *key;
 }
 
-std::optional<RegistryHive> ParseRegistryFile(std::string_view text)
+std::optional<RegistryHive> parseRegistryFile(std::string_view text)
 {
     Lines lines(text);
     if (lines.next() != "WINE REGISTRY Version 2")
@@ -328,12 +328,12 @@ std::optional<RegistryHive> ParseRegistryFile(std::string_view text)
                 hive.arch = HiveArch::Win32;
         } else if (line->front() == '[') {
             std::size_t pos = 1;
-            const auto path = Unescape(*line, pos, ']');  // the modification time after it is not needed
+            const auto path = unescape(*line, pos, ']');  // the modification time after it is not needed
             if (!path)
                 return std::nullopt;
             key = &hive.addKey(*path);
         } else if (line->front() == '@' || line->front() == '"') {
-            if (!key || !ParseValueLine(*line, lines, *key))
+            if (!key || !parseValueLine(*line, lines, *key))
                 return std::nullopt;
         } else {
             return std::nullopt;

@@ -42,15 +42,15 @@ private:
 };
 
 // Parses the text of a Wine registry file; nullopt when it is not one or is damaged.
-std::optional<RegistryHive> ParseRegistryFile(std::string_view text);
+std::optional<RegistryHive> parseRegistryFile(std::string_view text);
 
 // Case folding as the registry compares names (per UTF-16 unit, Unicode upper case).
-std::u16string FoldCase(std::u16string_view text);
+std::u16string foldCase(std::u16string_view text);
 
 // The components of a '\'-separated path; empty components are left out.
-std::vector<std::u16string_view> PathComponents(std::u16string_view path);
+std::vector<std::u16string_view> pathComponents(std::u16string_view path);
 
 // The text as UTF-16LE bytes, the form in which the hive stores string values.
-std::vector<std::uint8_t> Utf16LeBytes(std::u16string_view text);
+std::vector<std::uint8_t> utf16LeBytes(std::u16string_view text);
 
 }  // namespace famenu::wine

@@ -25,10 +25,10 @@ TEST(StartUp, SecondInstanceOfTheSameBuildIsRefusedWithTheMessage)
     InstanceGuard second(uniqueName("famenu-repair-12"));
     testing::ScriptedMessages messages;
 
-    EXPECT_TRUE(StartUp(first, messages));
+    EXPECT_TRUE(startUp(first, messages));
     EXPECT_TRUE(messages.shown().empty());
 
-    EXPECT_FALSE(StartUp(second, messages));
+    EXPECT_FALSE(startUp(second, messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "已经有一个实例正在执行！");
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace famenu::wine;
-    const auto hive = ParseRegistryFile({reinterpret_cast<const char*>(data), size});
+    const auto hive = parseRegistryFile({reinterpret_cast<const char*>(data), size});
     if (!hive)
         return 0;
     hive->findKey(u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 buffer.fill(' ');
                 unsigned long type = famenu::kRegSz;
                 unsigned long written = buffer.size();
-                if (QueryValueAsAnsi(value, codePage, type, buffer.data(), written) == famenu::kRegistrySuccess
+                if (queryValueAsAnsi(value, codePage, type, buffer.data(), written) == famenu::kRegistrySuccess
                     && written > buffer.size())
                     __builtin_trap();  // reported more than the buffer holds
-                AnsiToUtf8({reinterpret_cast<const char*>(buffer.data()), buffer.size()}, codePage);
+                ansiToUtf8({reinterpret_cast<const char*>(buffer.data()), buffer.size()}, codePage);
             }
         }
     }

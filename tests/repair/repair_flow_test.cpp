@@ -64,7 +64,7 @@ struct Flow {
     }
     void run(const PeriodState& shown)
     {
-        RunRepairFlow(shown, needsRepair, state, {monthWindow, backup}, closedConnection, userRegionalDates(),
+        runRepairFlow(shown, needsRepair, state, {monthWindow, backup}, closedConnection, userRegionalDates(),
                       messages);
     }
 };

@@ -22,13 +22,13 @@ const std::string kBareUninstallKey = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERS
 const std::string kNoNulMessage = "6:无效的过程调用或参数";
 
 // Code numbers 1-9; 0 stands for no code (the uninstall key itself).
-std::string KeyOfCode(int code)
+std::string keyOfCode(int code)
 {
     return code == 0 ? kBareUninstallKey
                      : kBareUninstallKey + std::string(deployment::kProductCodes.at(code - 1));
 }
 
-std::string DisplayName(std::string_view text)
+std::string displayName(std::string_view text)
 {
     return std::string(text) + '\0';
 }
@@ -49,7 +49,7 @@ protected:
     {
         std::vector<std::string> keys;
         for (const int code : GetParam().codesInReadOrder)
-            keys.push_back(KeyOfCode(code));
+            keys.push_back(keyOfCode(code));
         return keys;
     }
 
@@ -69,7 +69,7 @@ TEST_P(EditionGate, EachOfItsKeysAloneMakesItInstalled)
     for (const std::string& key : expectedKeys()) {
         SCOPED_TRACE(key);
         FakeMachineRegistry only;
-        only.addKey(key, DisplayName("W7 suite"));
+        only.addKey(key, displayName("W7 suite"));
         EXPECT_TRUE(IsEditionInstalled(GetParam().name, only, messages));
         EXPECT_EQ(only.openedPaths(), expectedKeys());
     }
@@ -80,8 +80,8 @@ TEST_P(EditionGate, OtherEditionsKeysDoNotMakeItInstalled)
 {
     const auto own = expectedKeys();
     for (int code = 0; code <= 9; ++code) {
-        if (std::find(own.begin(), own.end(), KeyOfCode(code)) == own.end())
-            registry.addKey(KeyOfCode(code), DisplayName("another edition"));
+        if (std::find(own.begin(), own.end(), keyOfCode(code)) == own.end())
+            registry.addKey(keyOfCode(code), displayName("another edition"));
     }
     EXPECT_FALSE(IsEditionInstalled(GetParam().name, registry, messages));
 }
@@ -129,11 +129,11 @@ TEST(EditionGateW711A, ReadsBothKeysWhateverTheFirstGives)
         FakeMachineRegistry registry;
         ScriptedMessages messages;
         if (c.w711aKey)
-            registry.addKey(KeyOfCode(3), DisplayName("W7 W7.11A"));
+            registry.addKey(keyOfCode(3), displayName("W7 W7.11A"));
         if (c.w711Key)
-            registry.addKey(KeyOfCode(2), DisplayName("W7 W7.11"));
+            registry.addKey(keyOfCode(2), displayName("W7 W7.11"));
         EXPECT_EQ(IsEditionInstalled("W7.11(A)", registry, messages), c.installed);
-        EXPECT_EQ(registry.openedPaths(), (std::vector{KeyOfCode(3), KeyOfCode(2)}));
+        EXPECT_EQ(registry.openedPaths(), (std::vector{keyOfCode(3), keyOfCode(2)}));
     }
 }
 
@@ -143,18 +143,18 @@ TEST(EditionGateW711A, ErrorInFirstReadIsShownAndSecondReadStillDecides)
         SCOPED_TRACE(w711Key ? "W7.11 key present" : "W7.11 key missing");
         FakeMachineRegistry registry;
         ScriptedMessages messages;
-        registry.addKey(KeyOfCode(3), std::string(128, 'X'));  // fills the buffer, no NUL
+        registry.addKey(keyOfCode(3), std::string(128, 'X'));  // fills the buffer, no NUL
         if (w711Key)
-            registry.addKey(KeyOfCode(2), DisplayName("W7 W7.11"));
+            registry.addKey(keyOfCode(2), displayName("W7 W7.11"));
 
         EXPECT_EQ(IsEditionInstalled("W7.11(A)", registry, messages), w711Key);
         EXPECT_EQ(messages.texts(), std::vector{kNoNulMessage});
         std::vector<std::string> expectedCalls{
-            "open " + KeyOfCode(3), "query " + KeyOfCode(3) + " DisplayName",
-            "close " + KeyOfCode(3), "open " + KeyOfCode(2)};
+            "open " + keyOfCode(3), "query " + keyOfCode(3) + " DisplayName",
+            "close " + keyOfCode(3), "open " + keyOfCode(2)};
         if (w711Key) {
-            expectedCalls.push_back("query " + KeyOfCode(2) + " DisplayName");
-            expectedCalls.push_back("close " + KeyOfCode(2));
+            expectedCalls.push_back("query " + keyOfCode(2) + " DisplayName");
+            expectedCalls.push_back("close " + keyOfCode(2));
         }
         EXPECT_EQ(registry.calls(), expectedCalls);
     }
@@ -193,7 +193,7 @@ class RegistryTextBuffer : public ::testing::TestWithParam<BufferCase> {};
 
 TEST_P(RegistryTextBuffer, GivesTheTextBeforeTheNulOrNothing)
 {
-    const std::string key = KeyOfCode(4);
+    const std::string key = keyOfCode(4);
     FakeMachineRegistry registry;
     ScriptedMessages messages;
     registry.addKey(key, GetParam().bytesWritten);
@@ -213,15 +213,15 @@ TEST_P(RegistryTextBuffer, GivesTheTextBeforeTheNulOrNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegistryTextBuffer,
     ::testing::Values(
-        BufferCase{"text", DisplayName("W7 W7.12"), "W7 W7.12", false},
-        BufferCase{"empty DisplayName", DisplayName(""), "", false},
-        BufferCase{"blanks only are text", DisplayName("   "), "   ", false},
-        BufferCase{"leading blanks kept", DisplayName("  W7.12"), "  W7.12", false},
-        BufferCase{"trailing blanks kept", DisplayName("W7.12  "), "W7.12  ", false},
-        BufferCase{"decoded from ANSI", DisplayName("Caf\xe9"), "Caf\xc3\xa9", false},
-        BufferCase{"127 characters fill the buffer", DisplayName(std::string(127, 'F')),
+        BufferCase{"text", displayName("W7 W7.12"), "W7 W7.12", false},
+        BufferCase{"empty DisplayName", displayName(""), "", false},
+        BufferCase{"blanks only are text", displayName("   "), "   ", false},
+        BufferCase{"leading blanks kept", displayName("  W7.12"), "  W7.12", false},
+        BufferCase{"trailing blanks kept", displayName("W7.12  "), "W7.12  ", false},
+        BufferCase{"decoded from ANSI", displayName("Caf\xe9"), "Caf\xc3\xa9", false},
+        BufferCase{"127 characters fill the buffer", displayName(std::string(127, 'F')),
                    std::string(127, 'F'), false},
-        BufferCase{"too long leaves the blanks", DisplayName(std::string(128, 'L')), "", false},
+        BufferCase{"too long leaves the blanks", displayName(std::string(128, 'L')), "", false},
         BufferCase{"zero-length value leaves the blanks", std::string(), "", false},
         BufferCase{"no DisplayName value", std::nullopt, "", false},
         BufferCase{"full buffer without NUL", std::string(128, 'X'), "", true},
@@ -231,8 +231,8 @@ TEST(RegistryText, MissingKeyGivesNothingAndClosesNothing)
 {
     FakeMachineRegistry registry;
     ScriptedMessages messages;
-    EXPECT_EQ(ReadMachineRegistryText(registry, KeyOfCode(4), "DisplayName", messages), "");
-    EXPECT_EQ(registry.calls(), std::vector{"open " + KeyOfCode(4)});
+    EXPECT_EQ(ReadMachineRegistryText(registry, keyOfCode(4), "DisplayName", messages), "");
+    EXPECT_EQ(registry.calls(), std::vector{"open " + keyOfCode(4)});
     EXPECT_TRUE(messages.shown().empty());
 }
 

@@ -13,8 +13,8 @@ namespace famenu::wine {
 namespace {
 
 using testing::FakeWinePrefix;
-using testing::FixturePath;
-using testing::ReadFixture;
+using testing::fixturePath;
+using testing::readFixture;
 using testing::ScopedEnvironmentVariable;
 using testing::ScopedLocale;
 using testing::ScriptedMessages;
@@ -40,7 +40,7 @@ class WineRegistryText : public ::testing::TestWithParam<TextCase> {};
 TEST_P(WineRegistryText, ReadsWhatTheWindowsBuildWouldRead)
 {
     FakeWinePrefix prefix;
-    prefix.copySystemRegFrom(FixturePath("wine8_win64.reg"));
+    prefix.copySystemRegFrom(fixturePath("wine8_win64.reg"));
     ScopedLocale locale(GetParam().locale);
     WineMachineRegistry registry;
     ScriptedMessages messages;
@@ -96,7 +96,7 @@ struct RawQuery {
     std::string buffer = std::string(128, ' ');
 };
 
-RawQuery Query(MachineRegistry& registry, const std::string& keyPath, const char* valueName)
+RawQuery query(MachineRegistry& registry, const std::string& keyPath, const char* valueName)
 {
     RawQuery result;
     KeyHandle key = 0;
@@ -111,39 +111,39 @@ RawQuery Query(MachineRegistry& registry, const std::string& keyPath, const char
 TEST(WineMachineRegistry, QueriesLikeRegQueryValueExA)
 {
     FakeWinePrefix prefix;
-    prefix.copySystemRegFrom(FixturePath("wine8_win64.reg"));
+    prefix.copySystemRegFrom(fixturePath("wine8_win64.reg"));
     WineMachineRegistry registry;
     const std::string blanks(128, ' ');
     {
         ScopedLocale locale("zh_CN.UTF-8");
-        const auto chinese = Query(registry, kUninstall + "{11111111-2222-3333-4444-555555555556}", "DisplayName");
+        const auto chinese = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555556}", "DisplayName");
         EXPECT_EQ(chinese.status, kRegistrySuccess);
         EXPECT_EQ(chinese.size, 17u);
         EXPECT_EQ(chinese.buffer, std::string("\xca\xbe\xc0\xfd\xd3\xa6\xd3\xc3\xb3\xcc\xd0\xf2 2.0", 16)
                                       + '\0' + std::string(111, ' '));
     }
     ScopedLocale locale("C.UTF-8");
-    const auto zeroLength = Query(registry, kUninstall + "{11111111-2222-3333-4444-555555555559}", "DisplayName");
+    const auto zeroLength = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555559}", "DisplayName");
     EXPECT_EQ(zeroLength.status, kRegistrySuccess);
     EXPECT_EQ(zeroLength.type, kRegSz);
     EXPECT_EQ(zeroLength.size, 0u);
     EXPECT_EQ(zeroLength.buffer, blanks);
 
-    const auto tooLong = Query(registry, kUninstall + "{11111111-2222-3333-4444-55555555555A}", "DisplayName");
+    const auto tooLong = query(registry, kUninstall + "{11111111-2222-3333-4444-55555555555A}", "DisplayName");
     EXPECT_EQ(tooLong.status, kRegistryMoreData);
     EXPECT_EQ(tooLong.size, 129u);
     EXPECT_EQ(tooLong.buffer, blanks);
 
-    const auto missing = Query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "NoSuchValue");
+    const auto missing = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "NoSuchValue");
     EXPECT_EQ(missing.status, kRegistryFileNotFound);
     EXPECT_EQ(missing.buffer, blanks);
 
-    const auto expandable = Query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "InstallLocation");
+    const auto expandable = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "InstallLocation");
     EXPECT_EQ(expandable.status, kRegistrySuccess);
     EXPECT_EQ(expandable.type, 2u);
     EXPECT_EQ(expandable.buffer.substr(0, 24), std::string("%ProgramFiles%\\Example") + '\0' + ' ');
 
-    const auto dword = Query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "EstimatedSize");
+    const auto dword = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "EstimatedSize");
     EXPECT_EQ(dword.type, 4u);
     EXPECT_EQ(dword.size, 4u);
     EXPECT_EQ(dword.buffer.substr(0, 4), std::string("\x00\x10\x00\x00", 4));
@@ -152,7 +152,7 @@ TEST(WineMachineRegistry, QueriesLikeRegQueryValueExA)
 TEST(WineMachineRegistry, Win32PrefixReadsThePlainPath)
 {
     FakeWinePrefix prefix;
-    prefix.copySystemRegFrom(FixturePath("wine_win32.reg"));
+    prefix.copySystemRegFrom(fixturePath("wine_win32.reg"));
     WineMachineRegistry registry;
     ScriptedMessages messages;
     EXPECT_EQ(ReadMachineRegistryText(registry, kUninstall + "{CCCCCCCC-0000-0000-0000-000000000032}",
@@ -166,7 +166,7 @@ TEST(WineMachineRegistry, Win32PrefixReadsThePlainPath)
 TEST(WineMachineRegistry, NoArchLineReadsThePlainPath)
 {
     FakeWinePrefix prefix;
-    prefix.copySystemRegFrom(FixturePath("escapes.reg"));
+    prefix.copySystemRegFrom(fixturePath("escapes.reg"));
     ScopedLocale locale("C.UTF-8");
     WineMachineRegistry registry;
     ScriptedMessages messages;
@@ -181,7 +181,7 @@ TEST(WineMachineRegistry, NoUsableHiveMeansNoKeyAndNoMessage)
         std::optional<std::string> systemReg;  // nullopt: the prefix has none
     };
     for (const Case& c : {Case{"missing file", std::nullopt},
-                          Case{"damaged file", ReadFixture("damaged_truncated.reg")},
+                          Case{"damaged file", readFixture("damaged_truncated.reg")},
                           Case{"empty file", ""}}) {
         SCOPED_TRACE(c.label);
         FakeWinePrefix prefix;
@@ -209,7 +209,7 @@ TEST(WineMachineRegistry, WithoutWineprefixReadsHomeDotWine)
 {
     TemporaryDirectory home;
     std::filesystem::create_directory(home.path() / ".wine");
-    std::filesystem::copy_file(FixturePath("wine8_win64.reg"), home.path() / ".wine" / "system.reg");
+    std::filesystem::copy_file(fixturePath("wine8_win64.reg"), home.path() / ".wine" / "system.reg");
     ScopedEnvironmentVariable winePrefix("WINEPREFIX", std::nullopt);
     ScopedEnvironmentVariable homeVariable("HOME", home.path().string());
     WineMachineRegistry registry;
@@ -228,7 +228,7 @@ TEST(WineMachineRegistry, ReadsTheFileAgainOnEveryOpen)
     const std::string path = kUninstall + "{11111111-2222-3333-4444-555555555555}";
     EXPECT_EQ(registry.openKey(path, key), kRegistryFileNotFound);
 
-    prefix.copySystemRegFrom(FixturePath("wine8_win64.reg"));
+    prefix.copySystemRegFrom(fixturePath("wine8_win64.reg"));
     ASSERT_EQ(registry.openKey(path, key), kRegistrySuccess);
     prefix.writeSystemReg("");  // an open key keeps what it had
     unsigned long type = 0;

@@ -9,7 +9,7 @@
 namespace famenu::wine {
 namespace {
 
-using testing::ReadFixture;
+using testing::readFixture;
 
 const std::string kHeader = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
 
@@ -22,9 +22,9 @@ std::u16string Units(const RegistryValue& value)
 }
 
 // A file holding one key "K" with the given value line.
-std::optional<RegistryValue> ParseOneValue(const std::string& valueLine, std::u16string_view name)
+std::optional<RegistryValue> parseOneValue(const std::string& valueLine, std::u16string_view name)
 {
-    const auto hive = ParseRegistryFile(kHeader + "[K] 1\n" + valueLine + "\n");
+    const auto hive = parseRegistryFile(kHeader + "[K] 1\n" + valueLine + "\n");
     if (!hive)
         return std::nullopt;
     const RegistryKey* key = hive->findKey(u"K");
@@ -57,7 +57,7 @@ TEST(WineRegistryFile, DecodesWineStringEscapes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
-        const auto value = ParseOneValue(std::string("\"V\"=") + c.data, u"V");
+        const auto value = parseOneValue(std::string("\"V\"=") + c.data, u"V");
         ASSERT_TRUE(value);
         EXPECT_EQ(Units(*value), c.expected);
     }
@@ -80,19 +80,19 @@ TEST(WineRegistryFile, ReadsEveryValueType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const auto value = ParseOneValue(c.line, u"v");
+        const auto value = parseOneValue(c.line, u"v");
         ASSERT_TRUE(value);
         EXPECT_EQ(value->type, c.type);
         EXPECT_EQ(value->data, c.data);
     }
-    const auto defaultValue = ParseOneValue(R"(@="default text")", u"");
+    const auto defaultValue = parseOneValue(R"(@="default text")", u"");
     ASSERT_TRUE(defaultValue);
     EXPECT_EQ(Units(*defaultValue), std::u16string(u"default text") + u'\0');
 }
 
 TEST(WineRegistryFile, FindsEscapedKeyAndValueNamesInAnyCase)
 {
-    const auto hive = ParseRegistryFile(ReadFixture("escapes.reg"));
+    const auto hive = parseRegistryFile(readFixture("escapes.reg"));
     ASSERT_TRUE(hive);
     const std::u16string uninstall = u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\";
     for (const std::u16string name : {u"odd]name[x", u"ODD]NAME[X", u"q\"k=1", u"Caf\u00e9 \u793a\u4f8b",
@@ -110,7 +110,7 @@ TEST(WineRegistryFile, FindsEscapedKeyAndValueNamesInAnyCase)
 
 TEST(WineRegistryFile, KeysAboveAWrittenKeyExistAndPathsIgnoreExtraSeparators)
 {
-    const auto hive = ParseRegistryFile(kHeader + "[Software\\\\Wow6432Node\\\\Example] 1\n\"V\"=\"x\"\n");
+    const auto hive = parseRegistryFile(kHeader + "[Software\\\\Wow6432Node\\\\Example] 1\n\"V\"=\"x\"\n");
     ASSERT_TRUE(hive);
     EXPECT_NE(hive->findKey(u"Software"), nullptr);
     EXPECT_NE(hive->findKey(u"SOFTWARE\\WOW6432NODE"), nullptr);
@@ -122,15 +122,15 @@ TEST(WineRegistryFile, KeysAboveAWrittenKeyExistAndPathsIgnoreExtraSeparators)
 
 TEST(WineRegistryFile, ReadsTheArchLine)
 {
-    EXPECT_EQ(ParseRegistryFile(ReadFixture("wine8_win64.reg"))->arch, HiveArch::Win64);
-    EXPECT_EQ(ParseRegistryFile(ReadFixture("wine_win32.reg"))->arch, HiveArch::Win32);
-    EXPECT_EQ(ParseRegistryFile(ReadFixture("escapes.reg"))->arch, HiveArch::Unspecified);
+    EXPECT_EQ(parseRegistryFile(readFixture("wine8_win64.reg"))->arch, HiveArch::Win64);
+    EXPECT_EQ(parseRegistryFile(readFixture("wine_win32.reg"))->arch, HiveArch::Win32);
+    EXPECT_EQ(parseRegistryFile(readFixture("escapes.reg"))->arch, HiveArch::Unspecified);
 }
 
 TEST(WineRegistryFile, AcceptsHeaderOnlyAndCrLfLines)
 {
-    EXPECT_TRUE(ParseRegistryFile("WINE REGISTRY Version 2\n"));
-    const auto hive = ParseRegistryFile("WINE REGISTRY Version 2\r\n\r\n[K] 1\r\n\"V\"=\"x\"\r\n");
+    EXPECT_TRUE(parseRegistryFile("WINE REGISTRY Version 2\n"));
+    const auto hive = parseRegistryFile("WINE REGISTRY Version 2\r\n\r\n[K] 1\r\n\"V\"=\"x\"\r\n");
     ASSERT_TRUE(hive);
     ASSERT_NE(hive->findKey(u"K"), nullptr);
     EXPECT_NE(hive->findKey(u"K")->findValue(u"V"), nullptr);
@@ -156,11 +156,11 @@ TEST(WineRegistryFile, RejectsDamagedFiles)
         kHeader + "[K] 1\n\"V\"=qword:1\n",
         kHeader + "[K] 1\n\"V\"\n",
         kHeader + "[K] 1\ngarbage\n",
-        ReadFixture("damaged_truncated.reg"),
+        readFixture("damaged_truncated.reg"),
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_FALSE(ParseRegistryFile(text));
+        EXPECT_FALSE(parseRegistryFile(text));
     }
 }
 
@@ -185,11 +185,11 @@ TEST(WineCodePages, ConvertAsWineDoesForEachCodePage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ansi);
-        const std::string ansi = Utf16ToAnsi(c.text, c.codePage);
+        const std::string ansi = utf16ToAnsi(c.text, c.codePage);
         EXPECT_EQ(ansi, c.ansi);
-        EXPECT_EQ(AnsiToUtf8(ansi, c.codePage), c.utf8Back);
+        EXPECT_EQ(ansiToUtf8(ansi, c.codePage), c.utf8Back);
     }
-    EXPECT_EQ(AnsiToUtf8("a\xff" "b", AnsiCodePage::Cp936), "a?b");
+    EXPECT_EQ(ansiToUtf8("a\xff" "b", AnsiCodePage::Cp936), "a?b");
 }
 
 TEST(WineCodePages, FollowTheUnixLocaleVariablesInOrder)
@@ -212,7 +212,7 @@ TEST(WineCodePages, FollowTheUnixLocaleVariablesInOrder)
         ScopedEnvironmentVariable lcAll("LC_ALL", c.lcAll);
         ScopedEnvironmentVariable lcCtype("LC_CTYPE", c.lcCtype);
         ScopedEnvironmentVariable lang("LANG", c.lang);
-        EXPECT_EQ(AnsiCodePageOfLocale(), c.expected);
+        EXPECT_EQ(ansiCodePageOfLocale(), c.expected);
     }
 }
 

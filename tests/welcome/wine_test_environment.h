@@ -97,14 +97,14 @@ private:
     ScopedEnvironmentVariable winePrefix_;
 };
 
-inline std::filesystem::path FixturePath(std::string_view name)
+inline std::filesystem::path fixturePath(std::string_view name)
 {
     return std::filesystem::path(FAMENU_WELCOME_FIXTURES) / name;
 }
 
-inline std::string ReadFixture(std::string_view name)
+inline std::string readFixture(std::string_view name)
 {
-    std::ifstream file(FixturePath(name), std::ios::binary);
+    std::ifstream file(fixturePath(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

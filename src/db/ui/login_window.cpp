@@ -140,7 +140,7 @@ void LoginWindow::connectOnAccountListFocus()
 {
     if (cobAccount_->count() > 0) return;
     Messages& messages = windowMessages();
-    RunHandler(messages, [&] {
+    runHandler(messages, [&] {
         if (OpenDbConnection(toUtf8(txtServer_->text()), "SA", toUtf8(txtPass_->text()), messages))
             getAccount();
     });
@@ -199,7 +199,7 @@ void LoginWindow::selectYear(int index)
 
 void LoginWindow::takeAccount()
 {
-    RunHandler(windowMessages(), [this] {
+    runHandler(windowMessages(), [this] {
         SetAccountFromLabel(toUtf8(cobAccount_->currentText()));
         getYear();
     });
@@ -221,7 +221,7 @@ void LoginWindow::logIn()
     // An account set alone is not enough: without a year of its own the account
     // database would be named after an empty or another set's year.
     if (cobAccount_->currentIndex() < 0 || cobYear_->currentIndex() < 0) return;
-    RunHandler(windowMessages(), [this] {
+    runHandler(windowMessages(), [this] {
         AppState& state = appState();
         state.accountDatabase = suite::accountDatabaseName(state.accountId, state.fiscalYear);
         dbConnection().setDefaultDatabase(state.accountDatabase);

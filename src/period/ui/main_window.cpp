@@ -126,7 +126,7 @@ MainWindow::Load MainWindow::load()
 {
     Messages& messages = windowMessages();
     bool valueMissing = false;
-    const bool read = RunHandler(messages, [&] {
+    const bool read = runHandler(messages, [&] {
         AppState& state = appState();
         const PeriodLoad loaded = LoadPeriodState(dbConnection(), state.accountId, state.fiscalYear, dates_, messages);
         showState(loaded.state);
@@ -174,12 +174,12 @@ void MainWindow::check()
 {
     Messages& messages = windowMessages();
     needsRepair_ = false;
-    RunHandler(messages, [&] { needsRepair_ = RunConsistencyCheck(shownState(), dates_, messages); });
+    runHandler(messages, [&] { needsRepair_ = runConsistencyCheck(shownState(), dates_, messages); });
 }
 
 void MainWindow::repair()
 {
-    RunHandler(windowMessages(), [this] { runRepair_(*this, shownState(), needsRepair_); });
+    runHandler(windowMessages(), [this] { runRepair_(*this, shownState(), needsRepair_); });
 }
 
 }  // namespace famenu

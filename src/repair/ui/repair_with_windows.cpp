@@ -13,7 +13,7 @@ void repairWithWindows(QWidget& owner, const PeriodState& shown, bool& needsRepa
 {
     ModalMonthWindow monthWindow(&owner, shown.latestClosedMonth);
     ModalBackupConfirmation backupWindow(&owner);
-    RunRepairFlow(shown, needsRepair, appState(), {monthWindow, backupWindow}, dbConnection(), dates,
+    runRepairFlow(shown, needsRepair, appState(), {monthWindow, backupWindow}, dbConnection(), dates,
                   windowMessages());
 }
 

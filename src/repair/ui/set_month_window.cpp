@@ -74,7 +74,7 @@ void SetMonthWindow::confirmMonth()
 {
     if (cobMonth_->currentIndex() < 0) return;
     Messages& messages = windowMessages();
-    RunHandler(messages, [&] {
+    runHandler(messages, [&] {
         if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), appState().closedMonth, messages)) accept();
     });
 }

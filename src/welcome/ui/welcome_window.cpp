@@ -109,7 +109,7 @@ void WelcomeWindow::load()
 void WelcomeWindow::confirmEdition()
 {
     Messages& messages = windowMessages();
-    RunHandler(messages, [&] {
+    runHandler(messages, [&] {
         const std::string& edition = editionProfile().editionName;
         if (edition.empty()) return;
         if (IsEditionInstalled(edition, registry_, messages)) {
