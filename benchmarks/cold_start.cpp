@@ -2,20 +2,18 @@
 // on the X server, the moment a user sees it. Needs DISPLAY with no window manager
 // (scripts/bench.sh runs it under Xvfb). Prints one JSON object with the figures.
 //   famenu_bench_cold_start PROGRAM [RUNS]
-#include <xcb/xcb.h>
-
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 extern char** environ;
 

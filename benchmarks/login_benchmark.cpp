@@ -1,6 +1,13 @@
 // The login window against the in-process stand-in over loopback: filling its lists
 // from a large system database, and OK until the main window is on the screen.
-#include <benchmark/benchmark.h>
+#include "bench_services.h"
+#include "db/db_connection.h"
+#include "db/mod_function.h"
+#include "db/ui/login_window.h"
+#include "many_account_sets.h"
+#include "period/ui/main_window.h"
+#include "shared/app_state.h"
+#include "support/standin_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -8,16 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <benchmark/benchmark.h>
 #include <memory>
-
-#include "shared/app_state.h"
-#include "bench_services.h"
-#include "db/db_connection.h"
-#include "db/mod_function.h"
-#include "db/ui/login_window.h"
-#include "many_account_sets.h"
-#include "period/ui/main_window.h"
-#include "support/standin_fixture.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 // The consistency check over the period values.
-#include "shared/messages.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
+#include "shared/messages.h"
 
 #include <stdexcept>
 #include <string_view>

@@ -1,9 +1,9 @@
 #pragma once
 // Reading the six period values of the chosen account set and year.
-#include "shared/messages.h"
 #include "db/db_connection.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
+#include "shared/messages.h"
 
 #include <cstdint>
 #include <optional>

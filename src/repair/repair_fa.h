@@ -1,9 +1,9 @@
 #pragma once
 // The repair itself: backup confirmation, then the statements in one transaction.
-#include "shared/app_state.h"
-#include "shared/messages.h"
 #include "db/db_connection.h"
 #include "period/regional_dates.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
 
 #include <string>
 #include <string_view>

@@ -1,11 +1,11 @@
 #pragma once
 // The road from the repair button to the repair statements.
-#include "shared/app_state.h"
-#include "shared/messages.h"
 #include "db/db_connection.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
 #include "repair/repair_fa.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
 
 #include <string_view>
 

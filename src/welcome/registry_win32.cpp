@@ -2,9 +2,8 @@
 // program and registers itself there, so a 64-bit build must ask for that view explicitly.
 #include "welcome/machine_registry.h"
 
-#include <string>
-
 #include <windows.h>
+#include <string>
 
 namespace famenu {
 namespace {

@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
-
 #include <iconv.h>
+#include <stdexcept>
 
 namespace famenu::wine {
 namespace {

@@ -4,7 +4,6 @@
 #include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 #ifndef _WIN32
 #include <csignal>

@@ -1,11 +1,11 @@
 // The backup window, shown modally the way the repair shows it.
 #include "repair/ui/backup_window.h"
 
-#include <QCheckBox>
-#include <QPushButton>
-
 #include "modal_answer.h"
 #include "window_test.h"
+
+#include <QCheckBox>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 

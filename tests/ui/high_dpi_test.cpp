@@ -1,14 +1,13 @@
 // Sizes given in twips follow the screen's logical dpi, as text in points does.
-#include <gtest/gtest.h>
-
-#include <QFontInfo>
-#include <QLabel>
-#include <QPushButton>
-
 #include "period/regional_dates.h"
 #include "period/ui/main_window.h"
 #include "welcome/fake_machine_registry.h"
 #include "welcome/ui/welcome_window.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

@@ -2,15 +2,15 @@
 // guards that keep OK and the lists consistent.
 #include "db/ui/login_window.h"
 
+#include "modal_answer.h"
+#include "shared/ui/qt_messages.h"
+#include "shared/ui/twips.h"
+#include "window_test.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-
-#include "shared/ui/qt_messages.h"
-#include "modal_answer.h"
-#include "shared/ui/twips.h"
-#include "window_test.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,6 +2,9 @@
 // written into its boxes, and what its repair button hands to the repair.
 #include "period/ui/main_window.h"
 
+#include "period/check_period_state.h"
+#include "window_test.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,9 +13,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <stdexcept>
-
-#include "period/check_period_state.h"
-#include "window_test.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,14 +3,13 @@
 // scheduled before the code runs and polls until the modal window is up, so that an
 // early spin of the event loop cannot make it miss; a modal window that is never
 // answered is closed after a time limit, so that the test fails instead of hanging.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 

@@ -1,11 +1,11 @@
 // The real message box behind the message seam.
 #include "shared/ui/qt_messages.h"
 
+#include "modal_answer.h"
+#include "shared/app_title.h"
+
 #include <QMessageBox>
 #include <QPushButton>
-
-#include "shared/app_title.h"
-#include "modal_answer.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,14 +2,14 @@
 // it hands back.
 #include "repair/ui/set_month_window.h"
 
+#include "modal_answer.h"
+#include "repair/month_choice.h"
+#include "window_test.h"
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <variant>
-
-#include "modal_answer.h"
-#include "repair/month_choice.h"
-#include "window_test.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,14 +1,14 @@
 // The welcome window of the W7.10SP build (tool number 38).
 #include "welcome/ui/welcome_window.h"
 
+#include "shared/ui/twips.h"
+#include "welcome/deployment.h"
+#include "welcome/edition_installed.h"
+#include "window_test.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-
-#include "welcome/deployment.h"
-#include "welcome/edition_installed.h"
-#include "shared/ui/twips.h"
-#include "window_test.h"
 
 using namespace Qt::StringLiterals;
 

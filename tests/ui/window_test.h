@@ -2,13 +2,6 @@
 // The fixture of the window tests: scripted message boxes, an ending that is recorded
 // instead of ending the process, a fake machine registry, the user's date conversions,
 // a navigator made with those, fresh program state, and no window left over for the next test.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QPointer>
-#include <QTest>
-#include <QWidget>
-
 #include "app/program_lifetime.h"
 #include "app/ui/navigator.h"
 #include "period/regional_dates.h"
@@ -16,6 +9,12 @@
 #include "shared/ui/window_messages.h"
 #include "support/scripted_messages.h"
 #include "welcome/fake_machine_registry.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
 
 namespace famenu::testing {
 

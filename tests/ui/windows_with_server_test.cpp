@@ -1,10 +1,5 @@
 // The login and main windows against the SQL Server stand-in through the real driver:
 // from the account list's first focus to a repair confirmed in the windows.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "db/db_connection.h"
 #include "db/login_queries.h"
 #include "db/ui/login_window.h"
@@ -17,6 +12,11 @@
 #include "repair/ui/set_month_window.h"
 #include "support/standin_fixture.h"
 #include "window_test.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 

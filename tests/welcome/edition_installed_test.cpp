@@ -1,13 +1,13 @@
 // The installed-edition gate over a fake registry: which keys each edition name reads, in which
 // order, and how the 128-character buffer turns into a DisplayName.
 #include "welcome/edition_installed.h"
+
 #include "editions/edition_table.h"
 #include "fake_machine_registry.h"
 #include "support/scripted_messages.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 // The Linux backend and the gate together, on prefixes written from scratch: one by hand,
 // and one per edition by scripts/make-wine-prefix.sh (which must agree with the table).
 #include "welcome/edition_installed.h"
+
 #include "support/scripted_messages.h"
 #include "wine_test_environment.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace famenu {
 namespace {

@@ -7,12 +7,10 @@
 #include "support/scripted_messages.h"
 
 #include <windows.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <string_view>

@@ -5,9 +5,7 @@
 #include "support/scripted_messages.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 

@@ -1,11 +1,11 @@
 #include "app/ui/application_setup.h"
 
+#include "shared/ui/fonts.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-
-#include "shared/ui/fonts.h"
 
 using namespace Qt::StringLiterals;
 

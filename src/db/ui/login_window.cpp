@@ -1,23 +1,23 @@
 #include "db/ui/login_window.h"
 
-#include <QComboBox>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-
+#include "db/db_error.h"
+#include "db/login_queries.h"
+#include "db/mod_function.h"
+#include "db/suite_names.h"
+#include "db/ui/star_password_style.h"
 #include "shared/app_state.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
-#include "db/db_error.h"
-#include "db/login_queries.h"
-#include "db/mod_function.h"
-#include "db/suite_names.h"
-#include "db/ui/star_password_style.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 

@@ -1,21 +1,21 @@
 #include "period/ui/main_window.h"
 
-#include <QAction>
-#include <QIcon>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QToolBar>
-
+#include "db/db_connection.h"
+#include "period/check_period_state.h"
+#include "period/load_period_state.h"
 #include "shared/app_state.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
-#include "db/db_connection.h"
-#include "period/check_period_state.h"
-#include "period/load_period_state.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
 #pragma once
 // The main window: the six period values of the chosen account set and year, the
 // check, the repair, back to the login and the end of the program.
-#include <QWidget>
-#include <functional>
-
 #include "period/period_state.h"
 #include "shared/ui/twips.h"
+
+#include <QWidget>
+#include <functional>
 
 class QLineEdit;
 class QToolBar;

@@ -1,11 +1,11 @@
 #include "repair/ui/backup_window.h"
 
+#include "shared/ui/controls.h"
+#include "shared/ui/fonts.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-
-#include "shared/ui/controls.h"
-#include "shared/ui/fonts.h"
 
 using namespace Qt::StringLiterals;
 

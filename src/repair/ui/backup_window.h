@@ -1,8 +1,8 @@
 #pragma once
 // The last question before the repair statements run: has the data been backed up?
-#include <QDialog>
-
 #include "repair/repair_fa.h"
+
+#include <QDialog>
 
 namespace famenu {
 

@@ -1,16 +1,16 @@
 #include "repair/ui/set_month_window.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-
+#include "repair/month_choice.h"
 #include "shared/app_state.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
-#include "repair/month_choice.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #pragma once
 // The month window: the user chooses the latest closed month for the repair.
+#include "repair/repair_flow.h"
+
 #include <QDialog>
 #include <string>
-
-#include "repair/repair_flow.h"
 
 class QComboBox;
 

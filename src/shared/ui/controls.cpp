@@ -1,11 +1,11 @@
 #include "shared/ui/controls.h"
 
+#include "shared/ui/stretched_picture.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-
-#include "shared/ui/stretched_picture.h"
 
 namespace famenu {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Building the controls of a window: each with its control name as object name, placed
 // in twips. Fonts, alignment and the rest stay with the window that knows them.
+#include "shared/ui/twips.h"
+
 #include <QColor>
 #include <QString>
-
-#include "shared/ui/twips.h"
 
 class QLabel;
 class QPushButton;

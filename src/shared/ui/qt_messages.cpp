@@ -1,10 +1,10 @@
 #include "shared/ui/qt_messages.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
 #include "shared/app_title.h"
 #include "shared/ui/text_conversion.h"
+
+#include <QApplication>
+#include <QMessageBox>
 
 using namespace Qt::StringLiterals;
 

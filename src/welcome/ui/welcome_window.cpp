@@ -1,17 +1,17 @@
 #include "welcome/ui/welcome_window.h"
 
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
-
-#include "welcome/deployment.h"
-#include "welcome/edition_installed.h"
-#include "welcome/edition_profile.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
+#include "welcome/deployment.h"
+#include "welcome/edition_installed.h"
+#include "welcome/edition_profile.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
