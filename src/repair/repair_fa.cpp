@@ -24,7 +24,8 @@ RepairInputs repairInputs(const AppState& state, std::string_view latestAccounti
 // The largest month of the month table; nullopt when the table is empty.
 std::optional<std::int16_t> largestMonth(DbConnection& connection)
 {
-    const ResultSet result = connection.query(largestMonthQuery(), DbConnection::kNoTimeout);
+    // A read on the connection, with the connection's time-out, unlike the updates.
+    const ResultSet result = connection.query(largestMonthQuery());
     if (result.rowCount() < 1)
         return std::nullopt;
     const DbValue& value = result.value(0, "mMonth");

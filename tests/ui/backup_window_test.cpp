@@ -52,6 +52,20 @@ TEST_F(BackupWindowTest, OkButtonFollowsTheTick)
     EXPECT_FALSE(confirmation.confirmBackup());
 }
 
+// The window has no default button: once ticked, Enter still does not confirm.
+TEST_F(BackupWindowTest, EnterDoesNotConfirmOnceTicked)
+{
+    answerNextModal<BackupWindow>([](BackupWindow& window) {
+        tick(window).click();
+        tick(window).setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&tick(window), key);
+        EXPECT_TRUE(window.isVisible());
+        button(window, u"CancelButton"_s).click();
+    });
+
+    EXPECT_FALSE(confirmation.confirmBackup());
+}
+
 // One main window asks again and again; every showing starts unticked and disabled.
 TEST_F(BackupWindowTest, EveryShowingStartsAfreshAndOnlyOkConfirms)
 {

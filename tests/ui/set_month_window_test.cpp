@@ -151,6 +151,22 @@ TEST_F(MonthWindowTest, MonthWindowAsksAboutTheChosenMonthAndRefuses12)
     EXPECT_EQ(messages.shown()[1].title, kMonthQuestionTitle);
 }
 
+// The window has no default button: Enter on the list must not raise the month question.
+TEST_F(MonthWindowTest, EnterOnTheMonthListAsksNothing)
+{
+    appState().startMonth = 3;
+    SetMonthWindow window(nullptr, "4");
+    showActive(window);
+    monthList(window).setCurrentText(u"5"_s);
+    monthList(window).setFocus();
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&monthList(window), key);
+
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(appState().closedMonth, 0);
+}
+
 TEST_F(MonthWindowTest, MonthWindowOkWithoutAChosenMonthDoesNothing)
 {
     appState().startMonth = 3;

@@ -35,6 +35,7 @@ BackupWindow::BackupWindow(QWidget* owner) : QDialog(owner)
     QPushButton* ok = addButton(*this, u"OKButton"_s, u"确定"_s, {3330, 2370, 1215, 375});
     ok->setEnabled(false);
     QPushButton* cancel = addButton(*this, u"CancelButton"_s, u"取消"_s, {4740, 2370, 1215, 375});
+    withoutDefaultButton(*this);
 
     connect(confirmed, &QCheckBox::toggled, ok, &QPushButton::setEnabled);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -66,6 +66,7 @@ void SetMonthWindow::buildControls()
 
     QPushButton* set = addButton(*this, u"cmdSet"_s, u"确定"_s, {3090, 2160, 855, 375});
     QPushButton* close = addButton(*this, u"cmdClose"_s, u"关闭"_s, {4110, 2160, 795, 375});
+    withoutDefaultButton(*this);
     connect(set, &QPushButton::clicked, this, &SetMonthWindow::confirmMonth);
     connect(close, &QPushButton::clicked, this, &SetMonthWindow::reject);
 }

@@ -2,6 +2,7 @@
 
 #include "shared/ui/stretched_picture.h"
 
+#include <QDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -46,6 +47,11 @@ void setUpWindow(QWidget& window, Qt::WindowType kind, const QString& name, cons
                           Qt::CustomizeWindowHint);
     window.setWindowTitle(caption);
     window.setWindowIcon(QIcon(iconResource));
+}
+
+void withoutDefaultButton(QDialog& dialog)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) button->setAutoDefault(false);
 }
 
 void setTextColour(QWidget& widget, const QColor& colour)

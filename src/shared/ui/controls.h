@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 
+class QDialog;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -24,6 +25,10 @@ StretchedPicture* addPicture(QWidget& window, const QString& name, const QString
 // control name and unloaded on every way out.
 void setUpWindow(QWidget& window, Qt::WindowType kind, const QString& name, const QString& caption,
                  const QString& iconResource);
+
+// A dialog drawn without a default button. Qt would make its first push button the
+// default when it is shown, and Enter would then press it for the user.
+void withoutDefaultButton(QDialog& dialog);
 
 void setTextColour(QWidget& widget, const QColor& colour);
 void setBackgroundColour(QWidget& window, const QColor& colour);
