@@ -33,7 +33,8 @@ TEST(StartUp, SecondInstanceOfTheSameBuildIsRefusedWithTheMessage)
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
     EXPECT_EQ(messages.shown()[0].title, "固定资产菜单修复工具");
 
-    EXPECT_TRUE(first.acquire()) << "the first instance goes on untouched";
+    InstanceGuard third(uniqueName("famenu-repair-12"));
+    EXPECT_FALSE(third.acquire()) << "the first instance goes on holding the build's name";
 }
 
 TEST(StartUp, AnotherBuildIsNotRefused)

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(BackupWindowTest, OkButtonFollowsTheTick)
 {
-    answerNextModal<BackupWindow>([](BackupWindow& window) {
+    const auto answer = answerNextModal<BackupWindow>([](BackupWindow& window) {
         EXPECT_EQ(window.windowTitle(), u"备份提示"_s);
         EXPECT_FALSE(tick(window).isChecked());
         EXPECT_FALSE(button(window, u"OKButton"_s).isEnabled());
@@ -55,7 +55,7 @@ TEST_F(BackupWindowTest, OkButtonFollowsTheTick)
 // The window has no default button: once ticked, Enter still does not confirm.
 TEST_F(BackupWindowTest, EnterDoesNotConfirmOnceTicked)
 {
-    answerNextModal<BackupWindow>([](BackupWindow& window) {
+    const auto answer = answerNextModal<BackupWindow>([](BackupWindow& window) {
         tick(window).click();
         tick(window).setFocus();
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&tick(window), key);
@@ -75,7 +75,7 @@ TEST_F(BackupWindowTest, EveryShowingStartsAfreshAndOnlyOkConfirms)
     };
     for (const Showing& showing : showings) {
         SCOPED_TRACE(static_cast<int>(showing.leave));
-        answerNextModal<BackupWindow>([&](BackupWindow& window) {
+        const auto answer = answerNextModal<BackupWindow>([&](BackupWindow& window) {
             EXPECT_FALSE(tick(window).isChecked());
             EXPECT_FALSE(button(window, u"OKButton"_s).isEnabled());
             switch (showing.leave) {

@@ -4,7 +4,6 @@
 
 #include "modal_answer.h"
 #include "shared/ui/qt_messages.h"
-#include "shared/ui/twips.h"
 #include "window_test.h"
 
 #include <QComboBox>
@@ -55,7 +54,8 @@ TEST_F(LoginWindowTest, OpensInItsDesignTimeState)
     EXPECT_FALSE(list(u"Cob_Account"_s).isEditable());
     EXPECT_TRUE(button(u"Cmd_OK"_s).isDefault());
     EXPECT_EQ(QApplication::focusWidget(), &box(u"txtServer"_s));
-    EXPECT_EQ(window.size(), toPixels(window, {0, 0, 8100, 5160}).size());
+    ASSERT_EQ(window.logicalDpiX(), 96);
+    EXPECT_EQ(window.size(), QSize(540, 344)) << "8100 x 5160 twips at 96 dpi";
 }
 
 TEST_F(LoginWindowTest, TabMovesThroughTheControlsInTheirOrder)

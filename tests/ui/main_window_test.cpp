@@ -85,8 +85,11 @@ TEST_F(MainWindowTest, ShowsSixLockedEmptyBoxesWithTheirLabelsAndThreeButtons)
     EXPECT_EQ(button(u"cmdCheck"_s).text(), u"检测"_s);
     EXPECT_EQ(button(u"cmdRepair"_s).text(), u"修复"_s);
     EXPECT_EQ(button(u"cmdExit"_s).text(), u"退出"_s);
-    EXPECT_EQ(box(u"lblCloseM"_s).geometry(), toPixels(window, {2310, 2385, 1275, 315}));
-    EXPECT_EQ(button(u"cmdRepair"_s).geometry(), toPixels(window, {5010, 4290, 915, 375}));
+    // Twips at 96 dpi: 15 to the pixel.
+    ASSERT_EQ(window.logicalDpiX(), 96);
+    EXPECT_EQ(window.size(), QSize(479, 321));
+    EXPECT_EQ(box(u"lblCloseM"_s).geometry(), QRect(154, 159, 85, 21));
+    EXPECT_EQ(button(u"cmdRepair"_s).geometry(), QRect(334, 286, 61, 25));
 }
 
 TEST_F(MainWindowTest, ToolbarHoldsFourKeyedButtonsInOrderAcrossTheTop)
@@ -103,7 +106,8 @@ TEST_F(MainWindowTest, ToolbarHoldsFourKeyedButtonsInOrderAcrossTheTop)
 
     EXPECT_EQ(keys, (QStringList{u"LOGIN"_s, u"CHECK"_s, u"REP"_s, u"EXIT"_s}));
     EXPECT_EQ(captions, (QStringList{u"登陆"_s, u"检测"_s, u"修复"_s, u"退出"_s}));
-    EXPECT_EQ(toolbar->geometry(), QRect(0, 0, window.width(), twipsToPixelsY(window, 570)));
+    ASSERT_EQ(window.logicalDpiY(), 96);
+    EXPECT_EQ(toolbar->geometry(), QRect(0, 0, window.width(), 38)) << "570 twips high";
 }
 
 class UnknownToolbarKeyTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};

@@ -44,16 +44,13 @@ protected:
 
 TEST_F(RepairWithWindowsTest, WhileNoMonthIsChosenTheMonthWindowOfTheOwnerComesAndClosingItStops)
 {
-    bool monthWindowShown = false;
-    answerNextModal<SetMonthWindow>([&](SetMonthWindow& month) {
-        monthWindowShown = true;
+    const auto monthAnswer = answerNextModal<SetMonthWindow>([&](SetMonthWindow& month) {
         EXPECT_EQ(month.parentWidget(), owner);
         month.findChild<QPushButton*>(u"cmdClose"_s)->click();
     });
 
     repair();
 
-    EXPECT_TRUE(monthWindowShown);
     EXPECT_TRUE(needsRepair);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch))});
 }
@@ -75,16 +72,13 @@ TEST_F(RepairWithWindowsTest, WithAChosenMonthTheQuestionFollowsAtOnceAndNoStops
 TEST_F(RepairWithWindowsTest, TheBackupWindowBelongsToTheOwner)
 {
     appState().closedMonth = 3;
-    bool backupWindowShown = false;
-    answerNextModal<BackupWindow>([&](BackupWindow& backup) {
-        backupWindowShown = true;
+    const auto backupAnswer = answerNextModal<BackupWindow>([&](BackupWindow& backup) {
         EXPECT_EQ(backup.parentWidget(), owner);
         backup.findChild<QPushButton*>(u"CancelButton"_s)->click();
     });
 
     repair();
 
-    EXPECT_TRUE(backupWindowShown);
     EXPECT_EQ(messages.texts().back(), kRepairQuestion) << "a cancelled backup says nothing more";
 }
 

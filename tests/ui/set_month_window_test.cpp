@@ -184,7 +184,7 @@ TEST_F(MonthWindowTest, RepairFlowShowsTheMonthWindowModallyUntilItIsClosed)
 {
     appState().startMonth = 3;
     ModalMonthWindow monthWindow(nullptr, "4");
-    answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
+    const auto answer = answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
         EXPECT_EQ(window.windowTitle(), u"设置已结账月份"_s);
         EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         EXPECT_EQ(monthList(window).currentText(), u"4"_s);

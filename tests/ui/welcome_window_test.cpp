@@ -1,7 +1,6 @@
 // The welcome window of the W7.10SP build (tool number 38).
 #include "welcome/ui/welcome_window.h"
 
-#include "shared/ui/twips.h"
 #include "welcome/deployment.h"
 #include "welcome/edition_installed.h"
 #include "window_test.h"
@@ -62,12 +61,12 @@ TEST_F(WelcomeWindowTest, PlacesItsControlsFromTwipsAtTheScreensDpi)
 {
     WelcomeWindow window(registry);
 
-    EXPECT_EQ(window.size(), QSize(twipsToPixelsX(window, 8700), twipsToPixelsY(window, 6030)));
-    EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_next"_s)->geometry(),
-              toPixels(window, {6120, 5490, 1095, 375}));
-    EXPECT_EQ(window.findChild<QLabel*>(u"labTitle"_s)->geometry(), toPixels(window, {60, 1020, 8580, 285}));
-    EXPECT_EQ(window.findChild<QLabel*>(u"labToolNum"_s)->pos(),
-              toPixels(window, {210, 5580, 0, 0}).topLeft());
+    // Twips at 96 dpi: 15 to the pixel. The 144-dpi screen has a test of its own.
+    ASSERT_EQ(window.logicalDpiX(), 96);
+    EXPECT_EQ(window.size(), QSize(580, 402));
+    EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_next"_s)->geometry(), QRect(408, 366, 73, 25));
+    EXPECT_EQ(window.findChild<QLabel*>(u"labTitle"_s)->geometry(), QRect(4, 68, 572, 19));
+    EXPECT_EQ(window.findChild<QLabel*>(u"labToolNum"_s)->pos(), QPoint(14, 372));
 }
 
 TEST_F(WelcomeWindowTest, InstalledEditionIsConfirmedWithoutAWord)

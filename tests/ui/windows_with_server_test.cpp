@@ -1,7 +1,6 @@
 // The login and main windows against the SQL Server stand-in through the real driver:
 // from the account list's first focus to a repair confirmed in the windows.
 #include "db/db_connection.h"
-#include "db/login_queries.h"
 #include "db/ui/login_window.h"
 #include "modal_answer.h"
 #include "period/check_period_state.h"
@@ -107,9 +106,9 @@ TEST_F(WindowsWithServerTest, AccountSetWithoutYearsShowsTheNoYearMessageAndKeep
     choose(u"[007]"_s, {});
 
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, kNoYearMessage);
+    EXPECT_EQ(messages.shown()[0].text, "无法正确获取帐套信息，\r\n\n请确认该服务器上正确安装了W7软件！");
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::InformationOk);
-    EXPECT_EQ(messages.shown()[0].title, kNoYearTitle);
+    EXPECT_EQ(messages.shown()[0].title, "提示");
     EXPECT_EQ(appState().accountId, "007");
     EXPECT_EQ(list(u"Cob_Year"_s).count(), 0);
     EXPECT_EQ(appState().fiscalYear, "2009");
@@ -199,13 +198,13 @@ TEST_F(WindowsWithServerTest, RepairRunsThroughTheMonthAndBackupWindowsAndChange
 {
     MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
     ASSERT_NE(mainWindow, nullptr);
-    answerNextModal<SetMonthWindow>([](SetMonthWindow& month) {
+    const auto monthAnswer = answerNextModal<SetMonthWindow>([](SetMonthWindow& month) {
         auto* list = month.findChild<QComboBox*>(u"cobMonth"_s);
         EXPECT_EQ(list->currentText(), u"2"_s);
         list->setCurrentText(u"3"_s);
         month.findChild<QPushButton*>(u"cmdSet"_s)->click();
     });
-    answerNextModal<BackupWindow>([](BackupWindow& backup) {
+    const auto backupAnswer = answerNextModal<BackupWindow>([](BackupWindow& backup) {
         backup.findChild<QCheckBox*>(u"Check1"_s)->click();
         backup.findChild<QPushButton*>(u"OKButton"_s)->click();
     });
@@ -229,16 +228,16 @@ TEST_F(WindowsWithServerTest, CancelledBackupSendsNothingAndTheNextRepairSkipsTh
 {
     MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
     ASSERT_NE(mainWindow, nullptr);
-    answerNextModal<SetMonthWindow>([](SetMonthWindow& month) {
+    const auto monthAnswer = answerNextModal<SetMonthWindow>([](SetMonthWindow& month) {
         month.findChild<QPushButton*>(u"cmdSet"_s)->click();  // keeps the closed month shown, 2
     });
-    answerNextModal<BackupWindow>(
+    const auto firstBackupAnswer = answerNextModal<BackupWindow>(
         [](BackupWindow& backup) { backup.findChild<QPushButton*>(u"CancelButton"_s)->click(); });
     mainWindow->findChild<QPushButton*>(u"cmdRepair"_s)->click();
     standin.clearLog();
     messages.clear();
 
-    answerNextModal<BackupWindow>([](BackupWindow& backup) {
+    const auto secondBackupAnswer = answerNextModal<BackupWindow>([](BackupWindow& backup) {
         EXPECT_FALSE(backup.findChild<QCheckBox*>(u"Check1"_s)->isChecked());
         backup.close();
     });
