@@ -43,11 +43,9 @@ void sendRepair(DbConnection& connection, const RepairInputs& inputs)
     DbTransaction transaction(connection);
     for (const std::string& statement : repairUpdates(inputs))
         connection.execute(statement, DbConnection::kNoTimeout);
-    if (connection.isOpen()) {
-        const auto largest = largestMonth(connection);
-        if (largest && *largest < inputs.closedMonth)
-            connection.execute(monthTopUp(inputs.closedMonth), DbConnection::kNoTimeout);
-    }
+    const auto largest = largestMonth(connection);
+    if (largest && *largest < inputs.closedMonth)
+        connection.execute(monthTopUp(inputs.closedMonth), DbConnection::kNoTimeout);
     transaction.commit();
 }
 

@@ -37,11 +37,6 @@ void placeInTwips(QWidget& widget, const TwipsRect& rect)
     widget.setGeometry(toPixels(widget, rect));
 }
 
-void moveInTwips(QWidget& widget, int left, int top)
-{
-    widget.move(twipsToPixelsX(widget, left), twipsToPixelsY(widget, top));
-}
-
 void fixClientSizeInTwips(QWidget& window, int width, int height)
 {
     window.setFixedSize(clientSize(window, width, height));

@@ -21,9 +21,6 @@ QRect toPixels(const QWidget& widget, const TwipsRect& rect);
 
 // Sets the widget's geometry (relative to its parent) from twips.
 void placeInTwips(QWidget& widget, const TwipsRect& rect);
-// Moves the widget to a place in twips and leaves its size to the widget (labels that
-// size themselves).
-void moveInTwips(QWidget& widget, int left, int top);
 
 // A window's client area of this size that the user cannot change.
 void fixClientSizeInTwips(QWidget& window, int width, int height);
