@@ -86,7 +86,8 @@ fi
 failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
 total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
 skipped=$(grep -c '(Skipped)$' "$work/ctest.log" || true)
-echo "$((total - failed - skipped)) passed, $failed failed"
-if ((ctest_status != 0 || failed != 0)); then
+unexpected=$(bash "$root/scripts/check-skips.sh" "$work/ctest.log")
+echo "$((total - failed - skipped)) passed, $((failed + unexpected)) failed"
+if ((ctest_status != 0 || failed != 0 || unexpected != 0)); then
   exit 1
 fi
