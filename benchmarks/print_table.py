@@ -28,13 +28,13 @@ def main(folder):
         (f"Cold start to the welcome window mapped (Xvfb, median of {cold['runs']})",
          f"{cold['median_ms']:.1f} ms (min {cold['min_ms']:.1f}, max {cold['max_ms']:.1f})", "< 150 ms",
          cold["median_ms"] < 150),
-        ("Login OK to the main window shown (in-process, loopback)",
+        ("Login OK to the main window shown (in-process, offscreen, loopback)",
          f"{median_ms(in_process, 'LoginOkToMainWindowShown'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LoginOkToMainWindowShown") < 30),
-        ("A whole repair, RepairFA (in-process, loopback)",
+        ("A whole repair, RepairFA (in-process, offscreen, loopback)",
          f"{median_ms(in_process, 'WholeRepairOfTheSampleAccountSet'):.2f} ms", "< 30 ms",
          median_ms(in_process, "WholeRepairOfTheSampleAccountSet") < 30),
-        ("Login lists with 999 account sets, 20 years each",
+        ("Login lists with 999 account sets, 20 years each (in-process, offscreen)",
          f"{median_ms(in_process, 'LoginListsWith999AccountSets'):.2f} ms", "< 50 ms",
          median_ms(in_process, "LoginListsWith999AccountSets") < 50),
         ("Peak RSS of the program through scenario A (VmHWM)", f"{rss_mb:.1f} MB", "< 60 MB", rss_mb < 60),
@@ -47,7 +47,8 @@ def main(folder):
     print("|---|---|---|---|")
     for figure, measured, target, met in rows:
         print(f"| {figure} | {measured} | {target} | {'yes' if met else 'NO'} |")
-    print("\nIn-process medians are of 5 repetitions. Scenario A runs with Qt's accessibility bridge on.")
+    print("\nIn-process medians are of 5 repetitions, on Qt's offscreen platform. The cold start runs the program "
+          "on Xvfb without the accessibility bridge; scenario A runs it on Xvfb with the bridge on.")
 
 
 if __name__ == "__main__":
