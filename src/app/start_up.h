@@ -1,4 +1,5 @@
 #pragma once
+// The start-up decision: one running instance per build and user.
 #include "app/instance_guard.h"
 #include "shared/messages.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The message seam as real message boxes.
 #include "shared/messages.h"
 
 namespace famenu {
