@@ -1,9 +1,13 @@
 #pragma once
 // The windows' seams for a benchmark: messages are counted and answered (a message
-// box in a timed step means the step went wrong), and the program is never ended.
+// box in a timed step means the step went wrong), the program is never ended, and a
+// navigator leads from one window to the next as in the program.
 #include "app/program_lifetime.h"
-#include "app/ui/window_services.h"
+#include "app/ui/navigator.h"
+#include "period/regional_dates.h"
+#include "shared/ui/window_messages.h"
 #include "support/scripted_messages.h"
+#include "welcome/machine_registry.h"
 
 namespace famenu::bench {
 
@@ -15,13 +19,14 @@ public:
 
 class BenchServices {
 public:
-    BenchServices() { installWindowServices({messages, lifetime, machineRegistry(), userRegionalDates()}); }
-    ~BenchServices() { resetWindowServices(); }
+    BenchServices() { installWindowMessages(messages); }
+    ~BenchServices() { resetWindowMessages(); }
     BenchServices(const BenchServices&) = delete;
     BenchServices& operator=(const BenchServices&) = delete;
 
     testing::ScriptedMessages messages;
     NoEnding lifetime;
+    Navigator navigator{lifetime, machineRegistry(), userRegionalDates()};
 };
 
 }  // namespace famenu::bench

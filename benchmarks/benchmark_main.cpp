@@ -1,9 +1,8 @@
 // The in-process benchmarks run with one QApplication, off screen, set up as the program is.
-#include <benchmark/benchmark.h>
+#include "app/ui/application_setup.h"
 
 #include <QApplication>
-
-#include "app/ui/application_setup.h"
+#include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {

@@ -3,20 +3,18 @@
 // (scripts/bench.sh runs it under Xvfb). Prints one JSON object with the figures.
 //   famenu_bench_cold_start RUNS PROGRAM [ARGUMENT...]
 // (the Windows build: famenu_bench_cold_start 20 /usr/lib/wine/wine64 famenu-repair-12.exe)
-#include <xcb/xcb.h>
-
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 extern char** environ;
 

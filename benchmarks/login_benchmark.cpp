@@ -1,7 +1,14 @@
 // The login window against the in-process stand-in over loopback: the log-in itself
 // under each encryption a server may offer, filling its lists from a large system
 // database, and OK until the main window is on the screen.
-#include <benchmark/benchmark.h>
+#include "bench_services.h"
+#include "db/db_connection.h"
+#include "db/mod_function.h"
+#include "db/ui/login_window.h"
+#include "many_account_sets.h"
+#include "period/ui/main_window.h"
+#include "shared/app_state.h"
+#include "support/standin_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,16 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <benchmark/benchmark.h>
 #include <memory>
-
-#include "app/app_state.h"
-#include "bench_services.h"
-#include "db/db_connection.h"
-#include "db/mod_function.h"
-#include "db/ui/login_window.h"
-#include "many_account_sets.h"
-#include "period/ui/main_window.h"
-#include "support/standin_fixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -109,8 +108,7 @@ void LoginOkToMainWindowShown(benchmark::State& state)
 
     for (auto _ : state) {
         state.PauseTiming();
-        auto* login = new LoginWindow;
-        login->show();
+        LoginWindow* login = &services.navigator.showLoginWindow();
         login->getAccount();
         QComboBox& years = list(*login, u"Cob_Year"_s);
         years.setCurrentIndex(years.findText(u"2008"_s));

@@ -46,13 +46,13 @@ def main(folder):
          f"{cold_windows['median_ms'] / cold['median_ms']:.0f} x the Linux build's", "reported", True),
         (f"Windows package per edition, unzipped (largest of {len(packages)})",
          f"{largest_mb:.1f} MB ({largest_zip_mb:.1f} MB zipped)", "< 25 MB", largest_mb < 25),
-        ("Login OK to the main window shown (in-process, loopback)",
+        ("Login OK to the main window shown (in-process, offscreen, loopback)",
          f"{median_ms(in_process, 'LoginOkToMainWindowShown'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LoginOkToMainWindowShown") < 30),
-        ("A whole repair, RepairFA (in-process, loopback)",
+        ("A whole repair, RepairFA (in-process, offscreen, loopback)",
          f"{median_ms(in_process, 'WholeRepairOfTheSampleAccountSet'):.2f} ms", "< 30 ms",
          median_ms(in_process, "WholeRepairOfTheSampleAccountSet") < 30),
-        ("Login lists with 999 account sets, 20 years each",
+        ("Login lists with 999 account sets, 20 years each (in-process, offscreen)",
          f"{median_ms(in_process, 'LoginListsWith999AccountSets'):.2f} ms", "< 50 ms",
          median_ms(in_process, "LoginListsWith999AccountSets") < 50),
         ("Peak RSS of the program through scenario A (VmHWM)", f"{rss_mb:.1f} MB", "< 60 MB", rss_mb < 60),
@@ -65,7 +65,8 @@ def main(folder):
     print("|---|---|---|---|")
     for figure, measured, target, met in rows:
         print(f"| {figure} | {measured} | {target} | {'yes' if met else 'NO'} |")
-    print("\nIn-process medians are of 5 repetitions. Scenario A runs with Qt's accessibility bridge on.")
+    print("\nIn-process medians are of 5 repetitions, on Qt's offscreen platform. The cold start runs the program "
+          "on Xvfb without the accessibility bridge; scenario A runs it on Xvfb with the bridge on.")
 
 
 if __name__ == "__main__":

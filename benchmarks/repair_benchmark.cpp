@@ -1,13 +1,13 @@
 // A whole repair of the sample account set in-process against the stand-in over
 // loopback: backup confirmed, the statements in one transaction, the success message.
-#include <benchmark/benchmark.h>
-
-#include "app/app_state.h"
 #include "db/db_connection.h"
 #include "period/regional_dates.h"
 #include "repair/repair_fa.h"
+#include "shared/app_state.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
+
+#include <benchmark/benchmark.h>
 
 namespace famenu::bench {
 namespace {

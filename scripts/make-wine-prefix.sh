@@ -5,7 +5,7 @@
 #   scripts/make-wine-prefix.sh PREFIX_DIR EDITION_NAME
 # Or, for a real Wine prefix, only the keys to write (under HKLM, in the 32-bit view):
 #   scripts/make-wine-prefix.sh --list-keys EDITION_NAME
-# The product codes are read from src/app/deployment.h.
+# The product codes are read from src/welcome/deployment.h.
 set -euo pipefail
 
 if (($# != 2)); then
@@ -18,9 +18,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 marker=';; Written by make-wine-prefix.sh'
 
 mapfile -t codes < <(grep -oE '"\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}"' \
-  "$root/src/app/deployment.h" | tr -d '"')
+  "$root/src/welcome/deployment.h" | tr -d '"')
 if ((${#codes[@]} != 9)); then
-  echo "make-wine-prefix: expected 9 product codes in src/app/deployment.h, found ${#codes[@]}" >&2
+  echo "make-wine-prefix: expected 9 product codes in src/welcome/deployment.h, found ${#codes[@]}" >&2
   exit 1
 fi
 

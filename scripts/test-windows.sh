@@ -118,7 +118,7 @@ if bash scripts/package-windows.sh "$build"; then
 fi
 set -e
 
-# A skipped test is a failure here: every Windows test has what it needs in this run.
+# A skipped test is a failure, the real SQL Server tests aside (see scripts/check-skips.sh).
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/ctest.log" || true)
 if [[ -z $summary ]]; then
   echo "0 passed, 1 failed"
@@ -126,14 +126,12 @@ if [[ -z $summary ]]; then
 fi
 failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
 total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
-# The real SQL Server tests skip by design when no server is named (and say so).
-skipped=$(grep '(Skipped)$' "$work/ctest.log" | grep -vc 'RealSqlServerTest\.' || true)
+skipped=$(grep -c '(Skipped)$' "$work/ctest.log" || true)
+unexpected=$(bash "$root/scripts/check-skips.sh" "$work/ctest.log")
 e2e_passed=$(grep -cE ' \.\.\. ok$' "$work/e2e.log" 2>/dev/null || true)
 e2e_failed=$(grep -cE ' \.\.\. (FAIL|ERROR|skipped.*)$' "$work/e2e.log" 2>/dev/null || true)
 ((e2e_status == 0 || e2e_failed > 0)) || e2e_failed=1
-((skipped == 0)) || grep '(Skipped)$' "$work/ctest.log" | grep -v 'RealSqlServerTest\.' |
-  sed 's/^/test-windows: skipped, counted as failed: /'
-echo "$((total - failed - skipped + e2e_passed)) passed, $((failed + skipped + e2e_failed)) failed"
-if ((ctest_status != 0 || failed + skipped + e2e_failed != 0)); then
+echo "$((total - failed - skipped + e2e_passed)) passed, $((failed + unexpected + e2e_failed)) failed"
+if ((ctest_status != 0 || failed + unexpected + e2e_failed != 0)); then
   exit 1
 fi

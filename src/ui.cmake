@@ -1,30 +1,18 @@
 # The windows and their pictures, added to famenu_gui.
 if(WIN32)
-  target_sources(famenu_gui PRIVATE app/ui/font_substitutes_win32.cpp)
+  target_sources(famenu_gui PRIVATE shared/ui/font_substitutes_win32.cpp)
 else()
-  target_sources(famenu_gui PRIVATE app/ui/font_substitutes_posix.cpp)
+  target_sources(famenu_gui PRIVATE shared/ui/font_substitutes_posix.cpp)
 endif()
 target_sources(famenu_gui PRIVATE
   app/ui/application_setup.cpp
   app/ui/application_setup.h
-  app/ui/controls.cpp
-  app/ui/controls.h
-  app/ui/fonts.cpp
-  app/ui/fonts.h
-  app/ui/font_substitutes.h
+  app/ui/navigator.cpp
+  app/ui/navigator.h
   app/ui/process_lifetime.cpp
   app/ui/process_lifetime.h
-  app/ui/qt_messages.cpp
-  app/ui/qt_messages.h
-  app/ui/stretched_picture.cpp
-  app/ui/stretched_picture.h
-  app/ui/text_conversion.h
-  app/ui/twips.cpp
-  app/ui/twips.h
-  app/ui/window_services.cpp
-  app/ui/window_services.h
-  app/ui/welcome_window.cpp
-  app/ui/welcome_window.h
+  welcome/ui/welcome_window.cpp
+  welcome/ui/welcome_window.h
   db/ui/login_window.cpp
   db/ui/login_window.h
   db/ui/star_password_style.cpp
@@ -33,15 +21,31 @@ target_sources(famenu_gui PRIVATE
   period/ui/main_window.h
   repair/ui/backup_window.cpp
   repair/ui/backup_window.h
+  repair/ui/repair_with_windows.cpp
+  repair/ui/repair_with_windows.h
   repair/ui/set_month_window.cpp
   repair/ui/set_month_window.h
+  shared/ui/controls.cpp
+  shared/ui/controls.h
+  shared/ui/fonts.cpp
+  shared/ui/fonts.h
+  shared/ui/font_substitutes.h
+  shared/ui/qt_messages.cpp
+  shared/ui/qt_messages.h
+  shared/ui/stretched_picture.cpp
+  shared/ui/stretched_picture.h
+  shared/ui/text_conversion.h
+  shared/ui/twips.cpp
+  shared/ui/twips.h
+  shared/ui/window_messages.cpp
+  shared/ui/window_messages.h
 )
 
 include(Pictures)
 set(picture_sources
   background backup backup_icon banner login_icon lower_left main_icon
   toolbar_check toolbar_exit toolbar_login toolbar_repair welcome_icon)
-list(TRANSFORM picture_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/app/ui/pictures/)
+list(TRANSFORM picture_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/shared/ui/pictures/)
 list(TRANSFORM picture_sources APPEND .svg)
 set(rendered_dir ${CMAKE_CURRENT_BINARY_DIR}/rendered)
 famenu_render_pictures(rendered_pictures ${rendered_dir}/pictures ${picture_sources})

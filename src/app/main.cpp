@@ -1,13 +1,15 @@
 // The program's start: one running instance per build and user, then the welcome window.
-#include <QApplication>
-#include <string>
-
 #include "app/instance_guard.h"
 #include "app/start_up.h"
 #include "app/ui/application_setup.h"
-#include "app/ui/welcome_window.h"
-#include "app/ui/window_services.h"
+#include "app/ui/navigator.h"
+#include "app/ui/process_lifetime.h"
 #include "editions/this_build.h"
+#include "period/regional_dates.h"
+#include "shared/ui/window_messages.h"
+#include "welcome/machine_registry.h"
+
+#include <QApplication>
 
 int main(int argc, char* argv[])
 {
@@ -15,8 +17,10 @@ int main(int argc, char* argv[])
     famenu::setUpApplication(application);
 
     famenu::InstanceGuard guard(famenu::instanceNameOf(famenu::thisBuild().deliverable));
-    if (!famenu::StartUp(guard, famenu::windowServices().messages)) return 0;
+    if (!famenu::startUp(guard, famenu::windowMessages())) return 0;
 
-    (new famenu::WelcomeWindow)->show();
+    famenu::ProcessLifetime lifetime;
+    famenu::Navigator navigator(lifetime, famenu::machineRegistry(), famenu::userRegionalDates());
+    navigator.showWelcomeWindow();
     return QApplication::exec();
 }

@@ -2,7 +2,7 @@
 
 namespace famenu {
 
-bool StartUp(InstanceGuard& guard, Messages& messages)
+bool startUp(InstanceGuard& guard, Messages& messages)
 {
     if (guard.acquire())
         return true;

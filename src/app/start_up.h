@@ -1,6 +1,7 @@
 #pragma once
+// The start-up decision: one running instance per build and user.
 #include "app/instance_guard.h"
-#include "app/messages.h"
+#include "shared/messages.h"
 
 namespace famenu {
 
@@ -8,6 +9,6 @@ inline constexpr std::string_view kSecondInstanceMessage = "已经有一个实�
 
 // The start-up decision: true when this process may go on to the welcome window;
 // false after the user has been told that another instance is running.
-bool StartUp(InstanceGuard& guard, Messages& messages);
+bool startUp(InstanceGuard& guard, Messages& messages);
 
 }  // namespace famenu

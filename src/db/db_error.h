@@ -1,4 +1,5 @@
 #pragma once
+// The one error type of the database layer.
 #include <stdexcept>
 #include <string>
 

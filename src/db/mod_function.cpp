@@ -1,9 +1,9 @@
 #include "db/mod_function.h"
 
-#include "app/app_state.h"
 #include "db/db_connection.h"
 #include "db/db_error.h"
 #include "db/suite_names.h"
+#include "shared/app_state.h"
 
 #include <exception>
 

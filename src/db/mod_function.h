@@ -1,6 +1,6 @@
 #pragma once
 // The connection routines the windows call.
-#include "app/messages.h"
+#include "shared/messages.h"
 
 #include <string>
 #include <string_view>

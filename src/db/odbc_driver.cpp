@@ -4,33 +4,10 @@
 #include "db/odbc_text.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace famenu {
 namespace {
-
-#ifdef _WIN32
-constexpr std::array<std::string_view, 4> kPreferredDrivers = {
-    "ODBC Driver 18 for SQL Server",
-    "ODBC Driver 17 for SQL Server",
-    "SQL Server",
-    "FreeTDS",
-};
-constexpr std::string_view kNoDriverMessage =
-    "未找到 SQL Server 的 ODBC 驱动程序，请安装 ODBC Driver 18 for SQL Server。\n"
-    "No ODBC driver for SQL Server was found; please install ODBC Driver 18 for SQL Server.";
-#else
-constexpr std::array<std::string_view, 3> kPreferredDrivers = {
-    "FreeTDS",
-    "ODBC Driver 18 for SQL Server",
-    "ODBC Driver 17 for SQL Server",
-};
-constexpr std::string_view kNoDriverMessage =
-    "未找到 SQL Server 的 ODBC 驱动程序，请安装 tdsodbc (FreeTDS) 或 ODBC Driver 18 for SQL Server。\n"
-    "No ODBC driver for SQL Server was found; please install tdsodbc (FreeTDS) or "
-    "ODBC Driver 18 for SQL Server.";
-#endif
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -40,11 +17,6 @@ bool sameName(std::string_view a, std::string_view b)
 }
 
 }  // namespace
-
-std::span<const std::string_view> preferredDrivers()
-{
-    return kPreferredDrivers;
-}
 
 std::optional<std::string> chooseDriver(const std::vector<std::string>& installed,
                                         std::span<const std::string_view> preference)
@@ -84,7 +56,7 @@ std::string findDriver(SQLHENV environment)
 {
     if (auto driver = chooseDriver(installedDrivers(environment), preferredDrivers()))
         return *driver;
-    throw DbError(std::string(kNoDriverMessage), "IM002", 0);
+    throw DbError(std::string(noDriverMessage()), "IM002", 0);
 }
 
 }  // namespace famenu

@@ -10,8 +10,10 @@
 
 namespace famenu {
 
-// This platform's drivers, best first.
+// This platform's drivers, best first, and what to say when none is installed (one file
+// per platform defines both).
 std::span<const std::string_view> preferredDrivers();
+std::string_view noDriverMessage();
 
 // The installed name of the first preferred driver that is installed (names compare
 // without regard to case).

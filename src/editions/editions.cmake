@@ -25,7 +25,7 @@ endfunction()
 set(FAMENU_PROGRAM_ICON "${CMAKE_BINARY_DIR}/src/rendered/famenu-repair.ico")
 if(WIN32)
   include(Pictures)
-  famenu_render_icon("${FAMENU_PROGRAM_ICON}" "${CMAKE_CURRENT_LIST_DIR}/../app/ui/pictures/welcome_icon.svg")
+  famenu_render_icon("${FAMENU_PROGRAM_ICON}" "${CMAKE_CURRENT_LIST_DIR}/../shared/ui/pictures/welcome_icon.svg")
   add_custom_target(famenu_program_icon DEPENDS "${FAMENU_PROGRAM_ICON}")
 endif()
 

@@ -72,7 +72,7 @@ std::vector<Finding> CheckPeriodState(const PeriodState& state, const RegionalDa
     return findings;
 }
 
-bool RunConsistencyCheck(const PeriodState& state, const RegionalDates& dates, Messages& messages)
+bool runConsistencyCheck(const PeriodState& state, const RegionalDates& dates, Messages& messages)
 {
     const std::vector<Finding> findings = CheckPeriodState(state, dates);
     for (Finding finding : findings)

@@ -1,8 +1,8 @@
 #pragma once
 // The consistency check over the period values.
-#include "app/messages.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
+#include "shared/messages.h"
 
 #include <stdexcept>
 #include <string_view>
@@ -27,6 +27,6 @@ std::vector<Finding> CheckPeriodState(const PeriodState& state, const RegionalDa
 // The check as the user runs it: one message per finding, or the all-clear message.
 // Returns NeedsRepair: true when at least one finding was reported. Throws
 // PeriodValueError before any message when a value cannot be read.
-bool RunConsistencyCheck(const PeriodState& state, const RegionalDates& dates, Messages& messages);
+bool runConsistencyCheck(const PeriodState& state, const RegionalDates& dates, Messages& messages);
 
 }  // namespace famenu

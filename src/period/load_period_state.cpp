@@ -68,29 +68,25 @@ PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId,
     Reader reader(connection, messages, load);
     PeriodState& state = load.state;
 
-    if (connection.isOpen()) {
-        const std::string sql = "select iModiPeri from qmsystem..ua_account_sub where cacc_id=" +
-                                std::string(accountId) + " and iyear=" + std::string(fiscalYear) +
-                                " and csub_id='FA'";
-        reader.read(sql, "iModiPeri", state.latestModifiableMonth);
+    // One look suffices: every read throws when it fails, so after a read the connection is open.
+    if (!connection.isOpen())
+        return load;
+
+    const std::string sql = "select iModiPeri from qmsystem..ua_account_sub where cacc_id=" + std::string(accountId) +
+                            " and iyear=" + std::string(fiscalYear) + " and csub_id='FA'";
+    reader.read(sql, "iModiPeri", state.latestModifiableMonth);
+    reader.read("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)", "flagFa", state.latestClosedMonth);
+    const auto startDate =
+        reader.read(accInformationQuery("dStartDate"), "cValue", state.startDate, [&] { load.startMonth = 0; });
+    if (startDate) {
+        const auto date = dates.parse(*startDate);
+        if (!date)
+            throw DateConversionError("开始使用日期“" + *startDate + "”不是有效的日期。");
+        load.startMonth = date->month;
     }
-    if (connection.isOpen()) {
-        reader.read("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)", "flagFa",
-                    state.latestClosedMonth);
-    }
-    if (connection.isOpen()) {
-        const auto startDate = reader.read(accInformationQuery("dStartDate"), "cValue", state.startDate,
-                                           [&] { load.startMonth = 0; });
-        if (startDate) {
-            const auto date = dates.parse(*startDate);
-            if (!date)
-                throw DateConversionError("开始使用日期“" + *startDate + "”不是有效的日期。");
-            load.startMonth = date->month;
-        }
-        reader.read(accInformationQuery("dWritableDate"), "cValue", state.latestAccountingDate);
-        reader.read(accInformationQuery("iLastPeriod"), "cValue", state.latestAccountingPeriod);
-        reader.read(accInformationQuery("iLastSendDeprPeriod"), "cValue", state.lastDepreciationPeriod);
-    }
+    reader.read(accInformationQuery("dWritableDate"), "cValue", state.latestAccountingDate);
+    reader.read(accInformationQuery("iLastPeriod"), "cValue", state.latestAccountingPeriod);
+    reader.read(accInformationQuery("iLastSendDeprPeriod"), "cValue", state.lastDepreciationPeriod);
     return load;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Reading the six period values of the chosen account set and year.
-#include "app/messages.h"
 #include "db/db_connection.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
+#include "shared/messages.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +15,7 @@ namespace famenu {
 inline constexpr std::string_view kMissingPeriodValueMessage = "该账套没有固定资产启用信息，请检查确认！";
 
 struct PeriodLoad {
-    PeriodState state;                       // "0" for a missing value, "" for a skipped read
+    PeriodState state;                       // "0" for a missing value, "" when nothing was read
     std::optional<std::int32_t> startMonth;  // nullopt when the start date was not read at all
     bool valueMissing = false;               // the program must end once the load is over
 };
@@ -27,7 +27,7 @@ public:
 };
 
 // Runs the six reads in their fixed order; each missing value is reported through
-// messages the moment it is found. Reads are skipped while the connection is not open.
+// messages the moment it is found. Nothing is read when the connection is not open.
 // Throws DbError for a database failure and DateConversionError for an unreadable start date.
 PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId,
                            std::string_view fiscalYear, const RegionalDates& dates, Messages& messages);

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <oleauto.h>  // after windows.h, which it needs
-
 #include <string>
 
 // The user's regional settings, as the suite itself reads and writes dates: the short

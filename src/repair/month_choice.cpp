@@ -23,29 +23,26 @@ std::optional<std::size_t> initialMonthSelection(const std::vector<std::string>&
     return std::nullopt;
 }
 
-bool confirmClosedMonth(std::string_view selectedEntry, AppState& state, Messages& messages)
+bool confirmClosedMonth(std::string_view selectedEntry, std::int16_t& closedMonth, Messages& messages)
 {
     int month = 0;
     const auto [end, error] = std::from_chars(selectedEntry.data(), selectedEntry.data() + selectedEntry.size(), month);
     if (error != std::errc{} || end != selectedEntry.data() + selectedEntry.size())
         throw PeriodValueError("“" + std::string(selectedEntry) + "”不是有效的月份。");
-    state.closedMonth = static_cast<std::int16_t>(month);
+    closedMonth = static_cast<std::int16_t>(month);
 
-    if (state.closedMonth == 12) {
+    if (closedMonth == 12) {
         messages.show(std::string(kMonth12ClosedMessage), MessageStyle::OkOnly);
-        state.closedMonth = 0;
+        closedMonth = 0;
         return false;
     }
     const std::string question = "您确定最新已结账月份是：" + std::string(selectedEntry) + "月吗？";
-    if (messages.show(question, MessageStyle::YesNo, std::string(kMonthQuestionTitle)) != MessageAnswer::Yes)
-        return false;
-    state.monthChoiceCancelled = false;
-    return true;
+    return messages.show(question, MessageStyle::YesNo, std::string(kMonthQuestionTitle)) == MessageAnswer::Yes;
 }
 
-void closeMonthWindow(AppState& state)
+bool closingKeepsTheMonth(std::int16_t closedMonth)
 {
-    state.monthChoiceCancelled = state.closedMonth == 0;
+    return closedMonth != 0;
 }
 
 }  // namespace famenu

@@ -1,7 +1,6 @@
 #pragma once
 // What the month window does, without the window: its entries and its two buttons.
-#include "app/app_state.h"
-#include "app/messages.h"
+#include "shared/messages.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,9 +19,11 @@ std::vector<std::string> monthEntries(std::int32_t startMonth);
 std::optional<std::size_t> initialMonthSelection(const std::vector<std::string>& entries,
                                                  std::string_view latestClosedMonth);
 
-// "确定" with an entry selected. Returns true when the window closes.
-bool confirmClosedMonth(std::string_view selectedEntry, AppState& state, Messages& messages);
-// "关闭", the window manager's close and Esc, after the window has closed.
-void closeMonthWindow(AppState& state);
+// "确定" with an entry selected: closedMonth takes the entry first, then the user is asked.
+// True when the window closes with the month chosen.
+bool confirmClosedMonth(std::string_view selectedEntry, std::int16_t& closedMonth, Messages& messages);
+// "关闭", the window manager's close and Esc: true when the repair goes on all the same,
+// because a month is still held (one declined with No stays chosen).
+bool closingKeepsTheMonth(std::int16_t closedMonth);
 
 }  // namespace famenu

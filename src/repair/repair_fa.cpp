@@ -24,7 +24,8 @@ RepairInputs repairInputs(const AppState& state, std::string_view latestAccounti
 // The largest month of the month table; nullopt when the table is empty.
 std::optional<std::int16_t> largestMonth(DbConnection& connection)
 {
-    const ResultSet result = connection.query(largestMonthQuery(), DbConnection::kNoTimeout);
+    // A read on the connection, with the connection's time-out, unlike the updates.
+    const ResultSet result = connection.query(largestMonthQuery());
     if (result.rowCount() < 1)
         return std::nullopt;
     const DbValue& value = result.value(0, "mMonth");
@@ -42,17 +43,15 @@ void sendRepair(DbConnection& connection, const RepairInputs& inputs)
     DbTransaction transaction(connection);
     for (const std::string& statement : repairUpdates(inputs))
         connection.execute(statement, DbConnection::kNoTimeout);
-    if (connection.isOpen()) {
-        const auto largest = largestMonth(connection);
-        if (largest && *largest < inputs.closedMonth)
-            connection.execute(monthTopUp(inputs.closedMonth), DbConnection::kNoTimeout);
-    }
+    const auto largest = largestMonth(connection);
+    if (largest && *largest < inputs.closedMonth)
+        connection.execute(monthTopUp(inputs.closedMonth), DbConnection::kNoTimeout);
     transaction.commit();
 }
 
 }  // namespace
 
-std::string RepairPreview(const AppState& state, std::string_view latestAccountingDate, const RegionalDates& dates)
+std::string repairPreview(const AppState& state, std::string_view latestAccountingDate, const RegionalDates& dates)
 {
     const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
     std::string preview;

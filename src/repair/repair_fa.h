@@ -1,9 +1,9 @@
 #pragma once
 // The repair itself: backup confirmation, then the statements in one transaction.
-#include "app/app_state.h"
-#include "app/messages.h"
 #include "db/db_connection.h"
 #include "period/regional_dates.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
 
 #include <string>
 #include <string_view>
@@ -13,7 +13,7 @@ namespace famenu {
 inline constexpr std::string_view kRepairSucceededMessage = "固定资产菜单修复已成功，请重新登陆W7！";
 inline constexpr std::string_view kRepairFailedMessage = "固定资产菜单修复失败，数据库没有任何改动。";
 
-// The backup window: shown modally; it leaves its answer in BackupConfirmed and returns it.
+// The backup window, shown modally: true when the user confirmed the backup.
 class BackupConfirmation {
 public:
     virtual ~BackupConfirmation() = default;
@@ -22,7 +22,7 @@ public:
 
 // The statements that a repair with these values would send, for the user to read
 // before confirming (statement 8 as it would be sent, should the month table lag).
-std::string RepairPreview(const AppState& state, std::string_view latestAccountingDate,
+std::string repairPreview(const AppState& state, std::string_view latestAccountingDate,
                           const RegionalDates& dates);
 
 // Asks for the backup confirmation, then sends the repair statements in one

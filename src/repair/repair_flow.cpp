@@ -4,22 +4,19 @@
 
 namespace famenu {
 
-void RunRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state, RepairFlowWindows windows,
+void runRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state, RepairFlowWindows windows,
                    DbConnection& connection, const RegionalDates& dates, Messages& messages)
 {
     needsRepair = false;
-    needsRepair = RunConsistencyCheck(shown, dates, messages);
+    needsRepair = runConsistencyCheck(shown, dates, messages);
     if (!needsRepair)
         return;
 
-    if (state.closedMonth == 0) {
-        windows.monthWindow.chooseClosedMonth();
-        if (state.monthChoiceCancelled)
-            return;
-    }
+    if (state.closedMonth == 0 && !windows.monthWindow.chooseClosedMonth())
+        return;
 
     Message question{std::string(kRepairQuestion), MessageStyle::YesNo, {},
-                     RepairPreview(state, shown.latestAccountingDate, dates)};
+                     repairPreview(state, shown.latestAccountingDate, dates)};
     if (messages.show(question) != MessageAnswer::Yes)
         return;
     RepairFA(connection, state, shown.latestAccountingDate, windows.backup, dates, messages);

@@ -1,11 +1,11 @@
 #pragma once
 // The road from the repair button to the repair statements.
-#include "app/app_state.h"
-#include "app/messages.h"
 #include "db/db_connection.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
 #include "repair/repair_fa.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
 
 #include <string_view>
 
@@ -13,11 +13,12 @@ namespace famenu {
 
 inline constexpr std::string_view kRepairQuestion = "您确定要进行固定资产菜单修复吗？";
 
-// The month window, shown modally; it leaves its answer in AppState.
+// The month window, shown modally. It leaves the month in AppState's closedMonth and
+// answers whether the repair goes on with it.
 class MonthWindow {
 public:
     virtual ~MonthWindow() = default;
-    virtual void chooseClosedMonth() = 0;
+    virtual bool chooseClosedMonth() = 0;
 };
 
 struct RepairFlowWindows {
@@ -28,7 +29,7 @@ struct RepairFlowWindows {
 // The check with all its messages; then, when it found something, the month window
 // (while no month is chosen), the repair question and the repair. needsRepair is the
 // main window's field, set by the check.
-void RunRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state,
+void runRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state,
                    RepairFlowWindows windows, DbConnection& connection, const RegionalDates& dates,
                    Messages& messages);
 

@@ -4,7 +4,6 @@
 #include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 #ifndef _WIN32
 #include <csignal>
@@ -25,16 +24,17 @@ TEST(StartUp, SecondInstanceOfTheSameBuildIsRefusedWithTheMessage)
     InstanceGuard second(uniqueName("famenu-repair-12"));
     testing::ScriptedMessages messages;
 
-    EXPECT_TRUE(StartUp(first, messages));
+    EXPECT_TRUE(startUp(first, messages));
     EXPECT_TRUE(messages.shown().empty());
 
-    EXPECT_FALSE(StartUp(second, messages));
+    EXPECT_FALSE(startUp(second, messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "已经有一个实例正在执行！");
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
     EXPECT_EQ(messages.shown()[0].title, "固定资产菜单修复工具");
 
-    EXPECT_TRUE(first.acquire()) << "the first instance goes on untouched";
+    InstanceGuard third(uniqueName("famenu-repair-12"));
+    EXPECT_FALSE(third.acquire()) << "the first instance goes on holding the build's name";
 }
 
 TEST(StartUp, AnotherBuildIsNotRefused)

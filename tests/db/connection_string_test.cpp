@@ -1,10 +1,10 @@
 #include "db/connection_string.h"
+
 #include "db/db_error.h"
 #include "db/odbc_driver.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 
 namespace famenu {
 namespace {

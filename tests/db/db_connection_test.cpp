@@ -1,23 +1,22 @@
 // The database layer through unixODBC and the real FreeTDS driver against the in-process
 // SQL Server stand-in.
-#include "app/app_state.h"
-#include "app/app_title.h"
 #include "db/db_connection.h"
+
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/mod_function.h"
+#include "shared/app_state.h"
+#include "shared/app_title.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 
 namespace famenu {
 namespace {

@@ -1,12 +1,12 @@
 // The pure pieces under the database layer: UTF-8 <-> UTF-16, account labels, result lookups.
-#include "app/app_state.h"
+#include "shared/app_state.h"
+
 #include "db/db_error.h"
 #include "db/mod_function.h"
 #include "db/odbc_text.h"
 #include "db/result_set.h"
 
 #include <gtest/gtest.h>
-
 #include <initializer_list>
 
 namespace famenu {

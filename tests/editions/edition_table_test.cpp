@@ -1,10 +1,10 @@
 // The seven deliverables and what each carries.
-#include "app/edition_profile.h"
 #include "editions/edition_table.h"
 
-#include <gtest/gtest.h>
+#include "welcome/edition_profile.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 

@@ -1,8 +1,8 @@
 // libFuzzer harness for the Wine registry file parser: parses arbitrary bytes and, when they
 // parse, reads every value the way the tool does (into a 128-byte buffer, in both code pages).
-#include "app/machine_registry.h"
-#include "app/wine_code_page.h"
-#include "app/wine_registry_file.h"
+#include "welcome/machine_registry.h"
+#include "welcome/wine_code_page.h"
+#include "welcome/wine_registry_file.h"
 
 #include <array>
 #include <cstddef>
@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace famenu::wine;
-    const auto hive = ParseRegistryFile({reinterpret_cast<const char*>(data), size});
+    const auto hive = parseRegistryFile({reinterpret_cast<const char*>(data), size});
     if (!hive)
         return 0;
     hive->findKey(u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 buffer.fill(' ');
                 unsigned long type = famenu::kRegSz;
                 unsigned long written = buffer.size();
-                if (QueryValueAsAnsi(value, codePage, type, buffer.data(), written) == famenu::kRegistrySuccess
+                if (queryValueAsAnsi(value, codePage, type, buffer.data(), written) == famenu::kRegistrySuccess
                     && written > buffer.size())
                     __builtin_trap();  // reported more than the buffer holds
-                AnsiToUtf8({reinterpret_cast<const char*>(buffer.data()), buffer.size()}, codePage);
+                ansiToUtf8({reinterpret_cast<const char*>(buffer.data()), buffer.size()}, codePage);
             }
         }
     }

@@ -68,7 +68,7 @@ TEST(ConsistencyCheck, UnreadableValuesStopTheCheckWithoutAFinding)
         SCOPED_TRACE(state.latestModifiableMonth + " " + state.latestAccountingDate + " " +
                      state.latestAccountingPeriod + " " + state.latestClosedMonth);
         testing::ScriptedMessages messages;
-        EXPECT_THROW(RunConsistencyCheck(state, userRegionalDates(), messages), PeriodValueError);
+        EXPECT_THROW(runConsistencyCheck(state, userRegionalDates(), messages), PeriodValueError);
         EXPECT_TRUE(messages.shown().empty());
     }
 }
@@ -76,7 +76,7 @@ TEST(ConsistencyCheck, UnreadableValuesStopTheCheckWithoutAFinding)
 TEST(ConsistencyCheck, ShowsOneMessagePerFindingOrTheAllClear)
 {
     testing::ScriptedMessages messages;
-    EXPECT_TRUE(RunConsistencyCheck(stateOf("4", "2008-05-30", "9", "1"), userRegionalDates(), messages));
+    EXPECT_TRUE(runConsistencyCheck(stateOf("4", "2008-05-30", "9", "1"), userRegionalDates(), messages));
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"最新可修改月份与最新会计日期所属月份不同，请修复！",
                                                           "最新可修改月份-最新已结账月份<>1，请修复！"}));
     for (const Message& m : messages.shown()) {
@@ -85,11 +85,11 @@ TEST(ConsistencyCheck, ShowsOneMessagePerFindingOrTheAllClear)
     }
 
     messages.clear();
-    EXPECT_FALSE(RunConsistencyCheck(stateOf("4", "2008-04-30", "4", "3"), userRegionalDates(), messages));
+    EXPECT_FALSE(runConsistencyCheck(stateOf("4", "2008-04-30", "4", "3"), userRegionalDates(), messages));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"该账套固定资产日期信息没有错误，不用修复！"});
 
     messages.clear();
-    EXPECT_TRUE(RunConsistencyCheck(stateOf("4", "2008-04-30", "5", "3"), userRegionalDates(), messages));
+    EXPECT_TRUE(runConsistencyCheck(stateOf("4", "2008-04-30", "5", "3"), userRegionalDates(), messages));
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{"最新会计期间可能与最新可修改月份、最新会计日期所属月份不同，请修复！"});
 }

@@ -1,9 +1,8 @@
 // Dates as the suite stores them and as the user's settings write them.
 #include "period/regional_dates.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace famenu {
 namespace {

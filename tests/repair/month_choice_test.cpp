@@ -33,60 +33,61 @@ struct Step {
     MessageAnswer answer = MessageAnswer::Yes;
 };
 
+// How the window stands after the last step: still open, or closed with its answer.
+enum class Ends { Open, GoesOn, Cancelled };
+
 struct MachineCase {
     const char* name;
     std::vector<Step> steps;
     std::int16_t closedMonth;
-    bool cancelled;
-    bool windowOpen;  // after the last step
+    Ends ends;
 };
 
 class MonthStateMachine : public ::testing::TestWithParam<MachineCase> {};
 
 TEST_P(MonthStateMachine, EndsInThisState)
 {
-    AppState state;  // as a fresh main window leaves it
-    state.closedMonth = 0;
-    state.monthChoiceCancelled = true;
+    std::int16_t closedMonth = 0;  // as a fresh main window leaves it
     ScriptedMessages messages;
-    bool open = true;
+    Ends ends = Ends::Open;
     for (const Step& step : GetParam().steps) {
-        ASSERT_TRUE(open);
+        ASSERT_EQ(ends, Ends::Open);
         if (step.kind == Step::Set) {
             messages.answer({step.answer});
-            open = !confirmClosedMonth(step.month, state, messages);
+            if (confirmClosedMonth(step.month, closedMonth, messages)) ends = Ends::GoesOn;
         } else {
-            open = false;
-            closeMonthWindow(state);
+            ends = closingKeepsTheMonth(closedMonth) ? Ends::GoesOn : Ends::Cancelled;
         }
     }
-    EXPECT_EQ(state.closedMonth, GetParam().closedMonth);
-    EXPECT_EQ(state.monthChoiceCancelled, GetParam().cancelled);
-    EXPECT_EQ(open, GetParam().windowOpen);
+    EXPECT_EQ(closedMonth, GetParam().closedMonth);
+    EXPECT_EQ(ends, GetParam().ends);
 }
 
 using Y = MessageAnswer;
 INSTANTIATE_TEST_SUITE_P(
     Table, MonthStateMachine,
     ::testing::Values(
-        MachineCase{"yes", {{Step::Set, "5", Y::Yes}}, 5, false, false},
-        MachineCase{"no_stays_open_with_month", {{Step::Set, "5", Y::No}}, 5, true, true},
-        MachineCase{"no_then_close_goes_on", {{Step::Set, "5", Y::No}, {Step::Close}}, 5, false, false},
-        MachineCase{"twelve_refused", {{Step::Set, "12"}}, 0, true, true},
-        MachineCase{"twelve_then_close_cancels", {{Step::Set, "12"}, {Step::Close}}, 0, true, false},
+        MachineCase{"yes", {{Step::Set, "5", Y::Yes}}, 5, Ends::GoesOn},
+        MachineCase{"no_stays_open_with_month", {{Step::Set, "5", Y::No}}, 5, Ends::Open},
+        MachineCase{"no_then_close_goes_on", {{Step::Set, "5", Y::No}, {Step::Close}}, 5, Ends::GoesOn},
+        MachineCase{"twelve_refused", {{Step::Set, "12"}}, 0, Ends::Open},
+        MachineCase{"twelve_then_close_cancels", {{Step::Set, "12"}, {Step::Close}}, 0, Ends::Cancelled},
         MachineCase{"no_then_twelve_then_close_cancels",
-                    {{Step::Set, "5", Y::No}, {Step::Set, "12"}, {Step::Close}}, 0, true, false},
-        MachineCase{"close_at_once_cancels", {{Step::Close}}, 0, true, false},
-        MachineCase{"no_then_yes_other_month", {{Step::Set, "5", Y::No}, {Step::Set, "6", Y::Yes}}, 6, false, false}),
+                    {{Step::Set, "5", Y::No}, {Step::Set, "12"}, {Step::Close}}, 0, Ends::Cancelled},
+        MachineCase{"close_at_once_cancels", {{Step::Close}}, 0, Ends::Cancelled},
+        MachineCase{"no_then_yes_other_month", {{Step::Set, "5", Y::No}, {Step::Set, "6", Y::Yes}}, 6, Ends::GoesOn},
+        // A start month of 0 offers "0": choosing it with Yes still goes on, closing does not.
+        MachineCase{"zero_yes_goes_on", {{Step::Set, "0", Y::Yes}}, 0, Ends::GoesOn},
+        MachineCase{"zero_no_then_close_cancels", {{Step::Set, "0", Y::No}, {Step::Close}}, 0, Ends::Cancelled}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MonthQuestions, TextsButtonsAndTitles)
 {
-    AppState state;
+    std::int16_t closedMonth = 0;
     ScriptedMessages messages;
     messages.answer({MessageAnswer::No});
-    confirmClosedMonth("5", state, messages);
-    confirmClosedMonth("12", state, messages);
+    confirmClosedMonth("5", closedMonth, messages);
+    confirmClosedMonth("12", closedMonth, messages);
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.shown()[0].text, "您确定最新已结账月份是：5月吗？");
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::YesNo);

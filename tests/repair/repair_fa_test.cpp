@@ -166,7 +166,6 @@ TEST_F(RepairFATest, BackupNotConfirmedSendsNothingAndSaysNothing)
     repair(3);
     EXPECT_TRUE(standin.batches().empty());
     EXPECT_TRUE(messages.shown().empty());
-    EXPECT_FALSE(state.backupConfirmed);
     EXPECT_EQ(state.closedMonth, 3);
 }
 

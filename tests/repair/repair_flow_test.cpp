@@ -13,15 +13,11 @@ using testing::ScriptedMessages;
 class FakeMonthWindow : public MonthWindow {
 public:
     explicit FakeMonthWindow(AppState& state) : state_(state) {}
-    void chooseClosedMonth() override
+    bool chooseClosedMonth() override
     {
         ++shown;
-        if (chosen != 0) {
-            state_.closedMonth = chosen;
-            state_.monthChoiceCancelled = false;
-        } else {
-            state_.monthChoiceCancelled = true;
-        }
+        state_.closedMonth = chosen;
+        return chosen != 0;
     }
     std::int16_t chosen = 0;
     int shown = 0;
@@ -65,11 +61,10 @@ struct Flow {
         state.accountId = "001";
         state.fiscalYear = "2008";
         state.closedMonth = 0;
-        state.monthChoiceCancelled = true;
     }
     void run(const PeriodState& shown)
     {
-        RunRepairFlow(shown, needsRepair, state, {monthWindow, backup}, closedConnection, userRegionalDates(),
+        runRepairFlow(shown, needsRepair, state, {monthWindow, backup}, closedConnection, userRegionalDates(),
                       messages);
     }
 };
@@ -129,7 +124,6 @@ TEST(RepairFlow, ChosenMonthSkipsTheMonthWindowNextTime)
     flow.run(needingRepair());
     EXPECT_EQ(flow.monthWindow.shown, 1);
     EXPECT_EQ(flow.backup.shown, 2);
-    EXPECT_FALSE(flow.state.backupConfirmed);
 }
 
 TEST(RepairFlow, UnreadableValuesStopTheFlowWithNeedsRepairCleared)

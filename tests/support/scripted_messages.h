@@ -1,7 +1,7 @@
 #pragma once
 // A Messages seam for tests: records every message shown and answers from a script.
-#include "app/app_title.h"
-#include "app/messages.h"
+#include "shared/app_title.h"
+#include "shared/messages.h"
 
 #include <deque>
 #include <string>

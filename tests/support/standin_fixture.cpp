@@ -1,8 +1,7 @@
 #include "standin_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace famenu::testing {

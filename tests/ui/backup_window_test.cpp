@@ -1,11 +1,11 @@
 // The backup window, shown modally the way the repair shows it.
 #include "repair/ui/backup_window.h"
 
-#include <QCheckBox>
-#include <QPushButton>
-
 #include "modal_answer.h"
 #include "window_test.h"
+
+#include <QCheckBox>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(BackupWindowTest, OkButtonFollowsTheTick)
 {
-    answerNextModal<BackupWindow>([](BackupWindow& window) {
+    const auto answer = answerNextModal<BackupWindow>([](BackupWindow& window) {
         EXPECT_EQ(window.windowTitle(), u"备份提示"_s);
         EXPECT_FALSE(tick(window).isChecked());
         EXPECT_FALSE(button(window, u"OKButton"_s).isEnabled());
@@ -45,6 +45,20 @@ TEST_F(BackupWindowTest, OkButtonFollowsTheTick)
         tick(window).click();
         EXPECT_FALSE(button(window, u"OKButton"_s).isEnabled());
         button(window, u"OKButton"_s).click();  // disabled: does nothing
+        EXPECT_TRUE(window.isVisible());
+        button(window, u"CancelButton"_s).click();
+    });
+
+    EXPECT_FALSE(confirmation.confirmBackup());
+}
+
+// The window has no default button: once ticked, Enter still does not confirm.
+TEST_F(BackupWindowTest, EnterDoesNotConfirmOnceTicked)
+{
+    const auto answer = answerNextModal<BackupWindow>([](BackupWindow& window) {
+        tick(window).click();
+        tick(window).setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&tick(window), key);
         EXPECT_TRUE(window.isVisible());
         button(window, u"CancelButton"_s).click();
     });
@@ -61,10 +75,9 @@ TEST_F(BackupWindowTest, EveryShowingStartsAfreshAndOnlyOkConfirms)
     };
     for (const Showing& showing : showings) {
         SCOPED_TRACE(static_cast<int>(showing.leave));
-        answerNextModal<BackupWindow>([&](BackupWindow& window) {
+        const auto answer = answerNextModal<BackupWindow>([&](BackupWindow& window) {
             EXPECT_FALSE(tick(window).isChecked());
             EXPECT_FALSE(button(window, u"OKButton"_s).isEnabled());
-            EXPECT_FALSE(appState().backupConfirmed);
             switch (showing.leave) {
                 case Leave::TickAndOk:
                     tick(window).click();
@@ -83,7 +96,6 @@ TEST_F(BackupWindowTest, EveryShowingStartsAfreshAndOnlyOkConfirms)
         });
 
         EXPECT_EQ(confirmation.confirmBackup(), showing.confirmed);
-        EXPECT_EQ(appState().backupConfirmed, showing.confirmed);
         processDeletions();
         EXPECT_TRUE(visibleWindows<BackupWindow>().isEmpty());
     }

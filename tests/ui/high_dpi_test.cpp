@@ -1,12 +1,13 @@
 // Sizes given in twips follow the screen's logical dpi, as text in points does.
-#include <gtest/gtest.h>
+#include "period/regional_dates.h"
+#include "period/ui/main_window.h"
+#include "welcome/fake_machine_registry.h"
+#include "welcome/ui/welcome_window.h"
 
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
-
-#include "app/ui/welcome_window.h"
-#include "period/ui/main_window.h"
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,14 +16,15 @@ namespace {
 
 TEST(HighDpi, WindowsAndControlsScaleWithTheScreen)
 {
-    WelcomeWindow welcome;
+    testing::FakeMachineRegistry registry;
+    WelcomeWindow welcome(registry);
     ASSERT_EQ(welcome.logicalDpiX(), 144) << "the test main sets 144 dpi";
 
     // 1440 twips are one inch: 144 pixels here, 96 on an ordinary screen.
     EXPECT_EQ(welcome.size(), QSize(870, 603));
     EXPECT_EQ(welcome.findChild<QPushButton*>(u"Cmd_next"_s)->geometry(), QRect(612, 549, 110, 38));
 
-    MainWindow main;
+    MainWindow main(userRegionalDates(), {});
     EXPECT_EQ(main.size(), QSize(719, 482));
     const QLabel* notice = main.findChild<QLabel*>(u"Label2"_s);
     EXPECT_EQ(notice->pos(), QPoint(138, 105));

@@ -1,10 +1,9 @@
 // The windows on a screen of 144 logical dpi (a 150 % setting): set before the
 // application exists, the only time Qt reads it.
-#include <gtest/gtest.h>
+#include "app/ui/application_setup.h"
 
 #include <QApplication>
-
-#include "app/ui/application_setup.h"
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

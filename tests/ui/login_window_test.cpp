@@ -2,14 +2,14 @@
 // guards that keep OK and the lists consistent.
 #include "db/ui/login_window.h"
 
+#include "modal_answer.h"
+#include "shared/ui/qt_messages.h"
+#include "window_test.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include "app/ui/qt_messages.h"
-#include "modal_answer.h"
-#include "period/ui/main_window.h"
-#include "window_test.h"
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +54,8 @@ TEST_F(LoginWindowTest, OpensInItsDesignTimeState)
     EXPECT_FALSE(list(u"Cob_Account"_s).isEditable());
     EXPECT_TRUE(button(u"Cmd_OK"_s).isDefault());
     EXPECT_EQ(QApplication::focusWidget(), &box(u"txtServer"_s));
-    EXPECT_EQ(window.size(), toPixels(window, {0, 0, 8100, 5160}).size());
+    ASSERT_EQ(window.logicalDpiX(), 96);
+    EXPECT_EQ(window.size(), QSize(540, 344)) << "8100 x 5160 twips at 96 dpi";
 }
 
 TEST_F(LoginWindowTest, TabMovesThroughTheControlsInTheirOrder)
@@ -103,7 +104,7 @@ TEST_F(LoginWindowTest, LeavingThePasswordBoxWhileTheServerIsEmptyKeepsTheFocusT
 TEST_F(LoginWindowTest, RealMessageBoxDoesNotBounceBetweenTheTwoChecks)
 {
     QtMessages realMessages;
-    installWindowServices({realMessages, lifetime, registry, userRegionalDates()});
+    installWindowMessages(realMessages);
     openWindow();
     box(u"txtServer"_s).clear();
     MessageBoxWatcher watcher;
@@ -146,12 +147,13 @@ TEST_P(LoginOkGuardTest, OkNeedsBothAnAccountSetAndAYear)
     fillLists();
     list(u"Cob_Account"_s).setCurrentIndex(GetParam().account);
     list(u"Cob_Year"_s).setCurrentIndex(GetParam().year);
+    QSignalSpy loggedIn(window_.data(), &LoginWindow::loggedIn);
 
     button(u"Cmd_OK"_s).click();
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(appState().accountDatabase.empty());
-    EXPECT_TRUE(visibleWindows<MainWindow>().isEmpty());
+    EXPECT_EQ(loggedIn.count(), 0);
     EXPECT_TRUE(window_->isVisible());
 }
 
@@ -168,11 +170,13 @@ TEST_F(LoginWindowTest, TypingAfterAChoiceLeavesOkWithNothingToDo)
     list(u"Cob_Year"_s).setCurrentIndex(1);
     box(u"txtPass"_s).setFocus();
     QTest::keyClick(&box(u"txtPass"_s), Qt::Key_A);
+    QSignalSpy loggedIn(window_.data(), &LoginWindow::loggedIn);
 
     button(u"Cmd_OK"_s).click();
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(appState().accountDatabase.empty());
+    EXPECT_EQ(loggedIn.count(), 0);
     EXPECT_TRUE(window_->isVisible());
 }
 

@@ -1,21 +1,18 @@
-// The main window without a server: its layout, its toolbar keys, and the check and the
-// repair's first steps on values written into its boxes.
+// The main window without a server: its layout, its toolbar keys, the check on values
+// written into its boxes, and what its repair button hands to the repair.
 #include "period/ui/main_window.h"
+
+#include "period/check_period_state.h"
+#include "window_test.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
-
-#include "db/ui/login_window.h"
-#include "modal_answer.h"
-#include "period/check_period_state.h"
-#include "repair/repair_flow.h"
-#include "repair/ui/backup_window.h"
-#include "repair/ui/set_month_window.h"
-#include "window_test.h"
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -25,11 +22,21 @@ namespace {
 const QStringList kValueBoxes{u"txtdStartDate"_s, u"lblFANewDate"_s, u"lblCloseM"_s,
                               u"lblModifyM"_s,    u"lblFPPeriod"_s,  u"lblFANewPeriod"_s};
 
+// One run of the repair as the window asked for it.
+struct RepairRun {
+    QWidget* owner;
+    PeriodState shown;
+};
+
 class MainWindowTest : public WindowTest {
 protected:
     MainWindow& openWindow()
     {
-        window_ = new MainWindow;
+        window_ = new MainWindow(dates, [this](QWidget& owner, const PeriodState& shown, bool& needsRepair) {
+            repairs.push_back({&owner, shown});
+            needsRepair = true;
+            if (!repairFailure.empty()) throw std::runtime_error(repairFailure);
+        });
         window_->show();
         return *window_;
     }
@@ -50,6 +57,8 @@ protected:
     QPushButton& button(const QString& name) { return *window_->findChild<QPushButton*>(name); }
 
     QPointer<MainWindow> window_;
+    std::vector<RepairRun> repairs;
+    std::string repairFailure;  // the repair throws this when not empty
 };
 
 TEST_F(MainWindowTest, ShowsSixLockedEmptyBoxesWithTheirLabelsAndThreeButtons)
@@ -76,8 +85,11 @@ TEST_F(MainWindowTest, ShowsSixLockedEmptyBoxesWithTheirLabelsAndThreeButtons)
     EXPECT_EQ(button(u"cmdCheck"_s).text(), u"检测"_s);
     EXPECT_EQ(button(u"cmdRepair"_s).text(), u"修复"_s);
     EXPECT_EQ(button(u"cmdExit"_s).text(), u"退出"_s);
-    EXPECT_EQ(box(u"lblCloseM"_s).geometry(), toPixels(window, {2310, 2385, 1275, 315}));
-    EXPECT_EQ(button(u"cmdRepair"_s).geometry(), toPixels(window, {5010, 4290, 915, 375}));
+    // Twips at 96 dpi: 15 to the pixel.
+    ASSERT_EQ(window.logicalDpiX(), 96);
+    EXPECT_EQ(window.size(), QSize(479, 321));
+    EXPECT_EQ(box(u"lblCloseM"_s).geometry(), QRect(154, 159, 85, 21));
+    EXPECT_EQ(button(u"cmdRepair"_s).geometry(), QRect(334, 286, 61, 25));
 }
 
 TEST_F(MainWindowTest, ToolbarHoldsFourKeyedButtonsInOrderAcrossTheTop)
@@ -94,7 +106,8 @@ TEST_F(MainWindowTest, ToolbarHoldsFourKeyedButtonsInOrderAcrossTheTop)
 
     EXPECT_EQ(keys, (QStringList{u"LOGIN"_s, u"CHECK"_s, u"REP"_s, u"EXIT"_s}));
     EXPECT_EQ(captions, (QStringList{u"登陆"_s, u"检测"_s, u"修复"_s, u"退出"_s}));
-    EXPECT_EQ(toolbar->geometry(), QRect(0, 0, window.width(), twipsToPixelsY(window, 570)));
+    ASSERT_EQ(window.logicalDpiY(), 96);
+    EXPECT_EQ(toolbar->geometry(), QRect(0, 0, window.width(), 38)) << "570 twips high";
 }
 
 class UnknownToolbarKeyTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
@@ -103,43 +116,45 @@ TEST_P(UnknownToolbarKeyTest, DoesNothing)
 {
     openWindow();
     showValues(u"2008-04-30"_s, u"4"_s, u"3"_s, u"4"_s);
+    QSignalSpy logIn(window_.data(), &MainWindow::logInAgainRequested);
+    QSignalSpy exit(window_.data(), &MainWindow::exitRequested);
 
     window_->onToolbarKey(QString::fromUtf8(GetParam()));
     processDeletions();
 
     EXPECT_TRUE(messages.shown().empty());
-    EXPECT_EQ(lifetime.endings, 0);
+    EXPECT_TRUE(repairs.empty());
+    EXPECT_EQ(logIn.count() + exit.count(), 0);
     ASSERT_FALSE(window_.isNull());
     EXPECT_TRUE(window_->isVisible());
-    EXPECT_TRUE(visibleWindows<LoginWindow>().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, UnknownToolbarKeyTest,
                          ::testing::Values("login", "Check", "rep", "exit", "", "REPAIR", " EXIT", "CHECK "));
 
-TEST_F(MainWindowTest, ExitButtonAndExitKeyEndTheProgramAtOnce)
+TEST_F(MainWindowTest, ExitButtonAndExitKeyAskToExitWithoutAWord)
 {
     openWindow();
+    QSignalSpy exit(window_.data(), &MainWindow::exitRequested);
+
     button(u"cmdExit"_s).click();
     window_->onToolbarKey(u"EXIT"_s);
 
-    EXPECT_EQ(lifetime.endings, 2);
+    EXPECT_EQ(exit.count(), 2);
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(MainWindowTest, LoginKeyShowsAFreshLoginWindowAndUnloadsThisOne)
+TEST_F(MainWindowTest, LoginKeyAsksToLogInAgain)
 {
     openWindow();
+    QSignalSpy logIn(window_.data(), &MainWindow::logInAgainRequested);
     auto* toolbar = window_->findChild<QToolBar*>(u"Toolbar1"_s);
     auto* loginButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(toolbar->actions().at(0)));
 
     loginButton->click();
-    processDeletions();
 
-    EXPECT_TRUE(window_.isNull());
-    ASSERT_EQ(visibleWindows<LoginWindow>().size(), 1);
-    EXPECT_EQ(visibleWindows<LoginWindow>().at(0)->findChild<QLineEdit*>(u"txtServer"_s)->text(),
-              u"(local)"_s);
+    EXPECT_EQ(logIn.count(), 1);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(MainWindowTest, CheckButtonAndCheckKeyReportAndKeepTheOutcome)
@@ -175,39 +190,35 @@ TEST_F(MainWindowTest, CheckOfUnreadableValuesShowsWhyAndNeedsNoRepair)
     EXPECT_FALSE(window_->needsRepair());
 }
 
-TEST_F(MainWindowTest, RepairAsksForTheMonthWhileNoneIsChosenAndStopsWhenItIsClosed)
+TEST_F(MainWindowTest, RepairButtonAndRepairKeyRunTheRepairOnTheValuesShown)
 {
     openWindow();
-    appState().startMonth = 1;
-    appState().monthChoiceCancelled = true;
     showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
-    bool monthWindowShown = false;
-    answerNextModal<SetMonthWindow>([&](SetMonthWindow& month) {
-        monthWindowShown = true;
-        month.findChild<QPushButton*>(u"cmdClose"_s)->click();
-    });
-
+    button(u"cmdRepair"_s).click();
+    showValues(u"2008-06-30"_s, u"6"_s, u"5"_s, u"6"_s);
     window_->onToolbarKey(u"REP"_s);
 
-    EXPECT_TRUE(monthWindowShown);
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch))});
+    ASSERT_EQ(repairs.size(), 2u);
+    EXPECT_EQ(repairs[0].owner, window_.data());
+    EXPECT_EQ(repairs[0].shown.latestAccountingDate, "2008-05-31");
+    EXPECT_EQ(repairs[0].shown.latestClosedMonth, "3");
+    EXPECT_EQ(repairs[1].shown.latestModifiableMonth, "6");
+    EXPECT_EQ(repairs[1].shown.startDate, "2008-01-01");
+    EXPECT_TRUE(window_->needsRepair()) << "the repair sets the window's own field";
 }
 
-TEST_F(MainWindowTest, RepairWithAChosenMonthGoesStraightToTheQuestion)
+TEST_F(MainWindowTest, FailedRepairIsShownWithTheExclamationIcon)
 {
     openWindow();
-    appState().closedMonth = 3;
-    showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
-    messages.answer({MessageAnswer::No});
+    repairFailure = "服务器没有响应。";
 
     button(u"cmdRepair"_s).click();
 
-    ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.shown()[1].text, kRepairQuestion);
-    EXPECT_EQ(messages.shown()[1].style, MessageStyle::YesNo);
-    EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
-    EXPECT_TRUE(visibleWindows<BackupWindow>().isEmpty());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, repairFailure);
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
+    ASSERT_FALSE(window_.isNull());
+    EXPECT_TRUE(window_->isVisible());
 }
 
 }  // namespace

@@ -1,44 +1,74 @@
 #pragma once
 // Answering modal windows that the code under test opens with exec(). The answer is
 // scheduled before the code runs and polls until the modal window is up, so that an
-// early spin of the event loop cannot make it miss; a modal window that is never
+// early spin of the event loop cannot make it miss. A modal window that never comes up
+// fails the test when the answer goes out of scope; one that comes up but is never
 // answered is closed after a time limit, so that the test fails instead of hanging.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace famenu::testing {
 
 inline constexpr int kModalLimitMs = 10000;
 
-// Runs answer on the next visible modal window of type T.
+// The answer to the next visible modal window of type T. Keep it in a variable for as
+// long as the code under test runs: at the end of its scope the window must have come up.
 template <class T>
-void answerNextModal(std::function<void(T&)> answer)
-{
-    auto* timer = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, qApp, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* window = qobject_cast<T*>(modal); window != nullptr && window->isVisible()) {
-            timer->stop();  // before answering: the answer may open the next modal window
-            timer->deleteLater();
-            answer(*window);
-        } else if (clock->elapsed() > kModalLimitMs) {
-            timer->stop();
-            timer->deleteLater();
+class [[nodiscard]] ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(T&)> answer) : state_(std::make_unique<State>())
+    {
+        State* state = state_.get();  // owns the timer, so it outlives every timeout
+        state->clock.start();
+        QObject::connect(&state->timer, &QTimer::timeout, qApp, [state, answer = std::move(answer)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* window = qobject_cast<T*>(modal); window != nullptr && window->isVisible()) {
+                state->timer.stop();  // before answering: the answer may open the next modal window
+                state->cameUp = true;
+                answer(*window);
+            } else if (state->clock.elapsed() > kModalLimitMs) {
+                state->timer.stop();
+                state->gaveUp = true;
+                ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " came up in time";
+                if (modal != nullptr) modal->close();
+            }
+        });
+        state->timer.start(5);
+    }
+
+    ~ModalAnswer()
+    {
+        if (!state_) return;
+        state_->timer.stop();
+        if (!state_->cameUp && !state_->gaveUp)
             ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " came up";
-            if (modal != nullptr) modal->close();
-        }
-    });
-    timer->start(5);
+    }
+
+    ModalAnswer(ModalAnswer&&) noexcept = default;
+    ModalAnswer& operator=(ModalAnswer&&) = delete;
+
+private:
+    struct State {
+        QTimer timer;
+        QElapsedTimer clock;
+        bool cameUp = false;
+        bool gaveUp = false;
+    };
+    std::unique_ptr<State> state_;
+};
+
+template <class T>
+ModalAnswer<T> answerNextModal(std::function<void(T&)> answer)
+{
+    return ModalAnswer<T>(std::move(answer));
 }
 
 // While it lives, presses the default button of every message box that comes up and

@@ -1,11 +1,11 @@
 // The real message box behind the message seam.
-#include "app/ui/qt_messages.h"
+#include "shared/ui/qt_messages.h"
+
+#include "modal_answer.h"
+#include "shared/app_title.h"
 
 #include <QMessageBox>
 #include <QPushButton>
-
-#include "app/app_title.h"
-#include "modal_answer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +27,7 @@ TEST_P(QtMessagesStyleTest, ShowsTheIconAndButtonsOfTheStyleAndReportsThePress)
 {
     const StyleCase& c = GetParam();
     QtMessages messages;
-    answerNextModal<QMessageBox>([&](QMessageBox& box) {
+    const auto answer = answerNextModal<QMessageBox>([&](QMessageBox& box) {
         EXPECT_EQ(box.objectName(), u"messageBox"_s);
         EXPECT_EQ(box.icon(), c.icon);
         EXPECT_EQ(box.standardButtons(), c.buttons);
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QtMessagesTest, UntitledBoxCarriesTheApplicationTitleAndShowsLineBreaksAndDetails)
 {
     QtMessages messages;
-    answerNextModal<QMessageBox>([](QMessageBox& box) {
+    const auto answer = answerNextModal<QMessageBox>([](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), QString::fromUtf8(kApplicationTitle));
         EXPECT_EQ(box.text(), u"第一行\n\n第二行"_s);
         EXPECT_EQ(box.detailedText(), u"语句"_s);
@@ -72,14 +72,14 @@ TEST(QtMessagesTest, UntitledBoxCarriesTheApplicationTitleAndShowsLineBreaksAndD
 TEST(QtMessagesTest, StandardButtonsReadInChinese)
 {
     QtMessages messages;
-    answerNextModal<QMessageBox>([](QMessageBox& box) {
+    const auto yesNoAnswer = answerNextModal<QMessageBox>([](QMessageBox& box) {
         EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(u"是"_s));
         EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(u"否"_s));
         box.button(QMessageBox::No)->click();
     });
     messages.show("问题", MessageStyle::YesNo);
 
-    answerNextModal<QMessageBox>([](QMessageBox& box) {
+    const auto okAnswer = answerNextModal<QMessageBox>([](QMessageBox& box) {
         EXPECT_EQ(box.button(QMessageBox::Ok)->text(), u"确定"_s);
         box.button(QMessageBox::Ok)->click();
     });

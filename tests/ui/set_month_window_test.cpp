@@ -1,13 +1,15 @@
-// The month window: its list, its initial choice and the two fields its buttons set.
+// The month window: its list, its initial choice, the month its buttons set and the answer
+// it hands back.
 #include "repair/ui/set_month_window.h"
-
-#include <QComboBox>
-#include <QPushButton>
-#include <variant>
 
 #include "modal_answer.h"
 #include "repair/month_choice.h"
 #include "window_test.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -66,12 +68,14 @@ struct Close {};
 struct Escape {};
 using Step = std::variant<Choose, Close, Escape>;
 
+// How the window stands after the last step: still open, or closed with its answer.
+enum class Ends { Open, GoesOn, Cancelled };
+
 struct FlowCase {
     const char* name;
     std::vector<Step> steps;
     std::int16_t closedMonth;
-    bool cancelled;
-    bool windowOpen;
+    Ends ends;
 };
 
 class MonthWindowStateTest : public WindowTest, public ::testing::WithParamInterface<FlowCase> {
@@ -80,14 +84,14 @@ protected:
     {
         WindowTest::SetUp();
         appState().startMonth = 3;
-        appState().closedMonth = 0;
-        appState().monthChoiceCancelled = true;  // as the main window's load leaves it
+        appState().closedMonth = 0;  // as the main window's load leaves it
     }
 };
 
-TEST_P(MonthWindowStateTest, ButtonsDriveClosedMonthAndCancellation)
+TEST_P(MonthWindowStateTest, ButtonsDriveTheClosedMonthAndTheAnswer)
 {
     QPointer<SetMonthWindow> window = new SetMonthWindow(nullptr, "4");
+    QSignalSpy finished(window.data(), &QDialog::finished);
     window->show();
     for (const Step& step : GetParam().steps) {
         ASSERT_FALSE(window.isNull());
@@ -104,25 +108,27 @@ TEST_P(MonthWindowStateTest, ButtonsDriveClosedMonthAndCancellation)
     }
 
     EXPECT_EQ(appState().closedMonth, GetParam().closedMonth);
-    EXPECT_EQ(appState().monthChoiceCancelled, GetParam().cancelled);
-    EXPECT_EQ(!window.isNull() && window->isVisible(), GetParam().windowOpen);
+    Ends ends = Ends::Open;
+    if (!finished.isEmpty())
+        ends = finished.front().front().toInt() == QDialog::Accepted ? Ends::GoesOn : Ends::Cancelled;
+    EXPECT_EQ(ends, GetParam().ends);
+    EXPECT_EQ(!window.isNull() && window->isVisible(), ends == Ends::Open);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, MonthWindowStateTest,
     ::testing::Values(
-        FlowCase{"Choose5Yes", {Choose{u"5"_s, MessageAnswer::Yes}}, 5, false, false},
-        FlowCase{"Choose5No", {Choose{u"5"_s, MessageAnswer::No}}, 5, true, true},
-        FlowCase{"Choose5NoThenClose", {Choose{u"5"_s, MessageAnswer::No}, Close{}}, 5, false, false},
-        FlowCase{"Choose12", {Choose{u"12"_s, MessageAnswer::Yes}}, 0, true, true},
+        FlowCase{"Choose5Yes", {Choose{u"5"_s, MessageAnswer::Yes}}, 5, Ends::GoesOn},
+        FlowCase{"Choose5No", {Choose{u"5"_s, MessageAnswer::No}}, 5, Ends::Open},
+        FlowCase{"Choose5NoThenClose", {Choose{u"5"_s, MessageAnswer::No}, Close{}}, 5, Ends::GoesOn},
+        FlowCase{"Choose12", {Choose{u"12"_s, MessageAnswer::Yes}}, 0, Ends::Open},
         FlowCase{"Choose5NoThen12ThenClose",
                  {Choose{u"5"_s, MessageAnswer::No}, Choose{u"12"_s, MessageAnswer::Yes}, Close{}},
                  0,
-                 true,
-                 false},
-        FlowCase{"CloseAtOnce", {Close{}}, 0, true, false},
-        FlowCase{"EscapeAtOnce", {Escape{}}, 0, true, false},
-        FlowCase{"Choose5NoThenEscape", {Choose{u"5"_s, MessageAnswer::No}, Escape{}}, 5, false, false}),
+                 Ends::Cancelled},
+        FlowCase{"CloseAtOnce", {Close{}}, 0, Ends::Cancelled},
+        FlowCase{"EscapeAtOnce", {Escape{}}, 0, Ends::Cancelled},
+        FlowCase{"Choose5NoThenEscape", {Choose{u"5"_s, MessageAnswer::No}, Escape{}}, 5, Ends::GoesOn}),
     [](const ::testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MonthWindowTest, MonthWindowAsksAboutTheChosenMonthAndRefuses12)
@@ -145,6 +151,22 @@ TEST_F(MonthWindowTest, MonthWindowAsksAboutTheChosenMonthAndRefuses12)
     EXPECT_EQ(messages.shown()[1].title, kMonthQuestionTitle);
 }
 
+// The window has no default button: Enter on the list must not raise the month question.
+TEST_F(MonthWindowTest, EnterOnTheMonthListAsksNothing)
+{
+    appState().startMonth = 3;
+    SetMonthWindow window(nullptr, "4");
+    showActive(window);
+    monthList(window).setCurrentText(u"5"_s);
+    monthList(window).setFocus();
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&monthList(window), key);
+
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(appState().closedMonth, 0);
+}
+
 TEST_F(MonthWindowTest, MonthWindowOkWithoutAChosenMonthDoesNothing)
 {
     appState().startMonth = 3;
@@ -161,18 +183,15 @@ TEST_F(MonthWindowTest, MonthWindowOkWithoutAChosenMonthDoesNothing)
 TEST_F(MonthWindowTest, RepairFlowShowsTheMonthWindowModallyUntilItIsClosed)
 {
     appState().startMonth = 3;
-    appState().monthChoiceCancelled = false;
     ModalMonthWindow monthWindow(nullptr, "4");
-    answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
+    const auto answer = answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
         EXPECT_EQ(window.windowTitle(), u"设置已结账月份"_s);
         EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         EXPECT_EQ(monthList(window).currentText(), u"4"_s);
         window.findChild<QPushButton*>(u"cmdClose"_s)->click();
     });
 
-    monthWindow.chooseClosedMonth();
-
-    EXPECT_TRUE(appState().monthChoiceCancelled);
+    EXPECT_FALSE(monthWindow.chooseClosedMonth()) << "closed without a month: the repair stops";
     processDeletions();
     EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
 }

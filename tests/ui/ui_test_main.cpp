@@ -1,9 +1,8 @@
 // GUI tests run in-process with one QApplication, off screen, set up as the program is.
-#include <gtest/gtest.h>
+#include "app/ui/application_setup.h"
 
 #include <QApplication>
-
-#include "app/ui/application_setup.h"
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

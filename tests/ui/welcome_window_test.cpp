@@ -1,14 +1,13 @@
 // The welcome window of the W7.10SP build (tool number 38).
-#include "app/ui/welcome_window.h"
+#include "welcome/ui/welcome_window.h"
+
+#include "welcome/deployment.h"
+#include "welcome/edition_installed.h"
+#include "window_test.h"
 
 #include <QLabel>
 #include <QPushButton>
-
-#include "app/deployment.h"
-#include "app/edition_installed.h"
-#include "app/ui/twips.h"
-#include "db/ui/login_window.h"
-#include "window_test.h"
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -29,16 +28,12 @@ protected:
                         std::string("W7 10SP", 8));
     }
 
-    void clickNext(WelcomeWindow& window)
-    {
-        window.findChild<QPushButton*>(u"Cmd_next"_s)->click();
-        processDeletions();
-    }
+    static void click(WelcomeWindow& window, const QString& name) { window.findChild<QPushButton*>(name)->click(); }
 };
 
 TEST_F(WelcomeWindowTest, LoadCompletesTheCaptionsWithThisBuildsEditionAndToolNumber)
 {
-    WelcomeWindow window;
+    WelcomeWindow window(registry);
 
     EXPECT_EQ(window.windowTitle(), u"ZorvikERP－固定资产菜单修复工具"_s);
     EXPECT_EQ(labelText(window, u"labTitle"_s), u"欢迎使用ZorvikERP-W7固定资产菜单修复工具"_s);
@@ -48,7 +43,7 @@ TEST_F(WelcomeWindowTest, LoadCompletesTheCaptionsWithThisBuildsEditionAndToolNu
 
 TEST_F(WelcomeWindowTest, ShowsTheFixedTextsAndTheDeploymentsContactBlock)
 {
-    WelcomeWindow window;
+    WelcomeWindow window(registry);
 
     EXPECT_EQ(labelText(window, u"Label6_1"_s), u"尊敬的用户："_s);
     EXPECT_EQ(labelText(window, u"Label6_2"_s), u"    您好！"_s);
@@ -64,53 +59,55 @@ TEST_F(WelcomeWindowTest, ShowsTheFixedTextsAndTheDeploymentsContactBlock)
 
 TEST_F(WelcomeWindowTest, PlacesItsControlsFromTwipsAtTheScreensDpi)
 {
-    WelcomeWindow window;
+    WelcomeWindow window(registry);
 
-    EXPECT_EQ(window.size(), QSize(twipsToPixelsX(window, 8700), twipsToPixelsY(window, 6030)));
-    EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_next"_s)->geometry(),
-              toPixels(window, {6120, 5490, 1095, 375}));
-    EXPECT_EQ(window.findChild<QLabel*>(u"labTitle"_s)->geometry(), toPixels(window, {60, 1020, 8580, 285}));
-    EXPECT_EQ(window.findChild<QLabel*>(u"labToolNum"_s)->pos(),
-              toPixels(window, {210, 5580, 0, 0}).topLeft());
+    // Twips at 96 dpi: 15 to the pixel. The 144-dpi screen has a test of its own.
+    ASSERT_EQ(window.logicalDpiX(), 96);
+    EXPECT_EQ(window.size(), QSize(580, 402));
+    EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_next"_s)->geometry(), QRect(408, 366, 73, 25));
+    EXPECT_EQ(window.findChild<QLabel*>(u"labTitle"_s)->geometry(), QRect(4, 68, 572, 19));
+    EXPECT_EQ(window.findChild<QLabel*>(u"labToolNum"_s)->pos(), QPoint(14, 372));
 }
 
-TEST_F(WelcomeWindowTest, InstalledEditionOpensTheLoginWindowAndUnloadsTheWelcomeWindow)
+TEST_F(WelcomeWindowTest, InstalledEditionIsConfirmedWithoutAWord)
 {
     installEdition();
-    QPointer<WelcomeWindow> window = new WelcomeWindow;
-    window->show();
+    WelcomeWindow window(registry);
+    QSignalSpy confirmed(&window, &WelcomeWindow::editionConfirmed);
+    QSignalSpy exit(&window, &WelcomeWindow::exitRequested);
 
-    clickNext(*window);
+    click(window, u"Cmd_next"_s);
 
-    EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(visibleWindows<LoginWindow>().size(), 1);
+    EXPECT_EQ(confirmed.count(), 1);
+    EXPECT_EQ(exit.count(), 0);
     EXPECT_TRUE(messages.shown().empty());
-    EXPECT_EQ(lifetime.endings, 0);
 }
 
-TEST_F(WelcomeWindowTest, MissingEditionNamesItInAMessageAndEndsTheProgram)
+TEST_F(WelcomeWindowTest, MissingEditionIsNamedInAMessageAndThenTheWindowAsksToExit)
 {
-    QPointer<WelcomeWindow> window = new WelcomeWindow;
-    window->show();
+    WelcomeWindow window(registry);
+    QSignalSpy confirmed(&window, &WelcomeWindow::editionConfirmed);
+    std::size_t messagesBeforeExit = 0;
+    QObject::connect(&window, &WelcomeWindow::exitRequested, &window, [&] { messagesBeforeExit = messages.shown().size(); });
 
-    clickNext(*window);
+    click(window, u"Cmd_next"_s);
 
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "该机器上没有正确安装【W7.10SP】，请确认！");
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::InformationOk);
     EXPECT_EQ(messages.shown()[0].title, "版本提示");
-    EXPECT_EQ(lifetime.endings, 1);
-    EXPECT_TRUE(visibleWindows<LoginWindow>().isEmpty());
+    EXPECT_EQ(messagesBeforeExit, 1u);
+    EXPECT_EQ(confirmed.count(), 0);
 }
 
-TEST_F(WelcomeWindowTest, ExitEndsTheProgramAtOnce)
+TEST_F(WelcomeWindowTest, ExitAsksToExitWithoutAWord)
 {
-    WelcomeWindow window;
-    window.show();
+    WelcomeWindow window(registry);
+    QSignalSpy exit(&window, &WelcomeWindow::exitRequested);
 
-    window.findChild<QPushButton*>(u"Cmd_Exit"_s)->click();
+    click(window, u"Cmd_Exit"_s);
 
-    EXPECT_EQ(lifetime.endings, 1);
+    EXPECT_EQ(exit.count(), 1);
     EXPECT_TRUE(messages.shown().empty());
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 // The fixture of the window tests: scripted message boxes, an ending that is recorded
-// instead of ending the process, a fake machine registry, fresh program state, and no
-// window left over for the next test.
-#include <gtest/gtest.h>
+// instead of ending the process, a fake machine registry, the user's date conversions,
+// a navigator made with those, fresh program state, and no window left over for the next test.
+#include "app/program_lifetime.h"
+#include "app/ui/navigator.h"
+#include "period/regional_dates.h"
+#include "shared/app_state.h"
+#include "shared/ui/window_messages.h"
+#include "support/scripted_messages.h"
+#include "welcome/fake_machine_registry.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
-
-#include "app/app_state.h"
-#include "app/fake_machine_registry.h"
-#include "app/program_lifetime.h"
-#include "app/ui/window_services.h"
-#include "support/scripted_messages.h"
+#include <gtest/gtest.h>
 
 namespace famenu::testing {
 
@@ -40,6 +41,24 @@ QList<T*> visibleWindows()
     return found;
 }
 
+// Watches a window and counts, the moment it hides, the visible windows of type T: the
+// next window must be on the screen before the current one goes.
+template <class T>
+class NextWindowWatch final : public QObject {
+public:
+    explicit NextWindowWatch(QWidget& current) { current.installEventFilter(this); }
+    // -1 while the watched window has not hidden.
+    int visibleWhenHidden = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && visibleWhenHidden < 0)
+            visibleWhenHidden = static_cast<int>(visibleWindows<T>().size());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Shows a window and makes it the active one, so that it gets focus events.
 inline void showActive(QWidget& window)
 {
@@ -53,7 +72,7 @@ protected:
     void SetUp() override
     {
         appState() = AppState{};
-        installWindowServices({messages, lifetime, registry, userRegionalDates()});
+        installWindowMessages(messages);
     }
 
     void TearDown() override
@@ -63,13 +82,15 @@ protected:
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->parentWidget() == nullptr) windows.push_back(widget);
         for (const QPointer<QWidget>& window : windows) delete window.data();
-        resetWindowServices();
+        resetWindowMessages();
         appState() = AppState{};
     }
 
     ScriptedMessages messages;
     RecordingLifetime lifetime;
     FakeMachineRegistry registry;
+    const RegionalDates& dates = userRegionalDates();
+    Navigator navigator{lifetime, registry, dates};
 };
 
 }  // namespace famenu::testing

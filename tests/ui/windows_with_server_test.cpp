@@ -1,12 +1,6 @@
 // The login and main windows against the SQL Server stand-in through the real driver:
 // from the account list's first focus to a repair confirmed in the windows.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "db/db_connection.h"
-#include "db/login_queries.h"
 #include "db/ui/login_window.h"
 #include "modal_answer.h"
 #include "period/check_period_state.h"
@@ -17,6 +11,11 @@
 #include "repair/ui/set_month_window.h"
 #include "support/standin_fixture.h"
 #include "window_test.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +40,7 @@ protected:
     // Server and password typed in, then Tab from the password box into the account list.
     LoginWindow& logOn(const std::string& password)
     {
-        login_ = new LoginWindow;
+        login_ = &navigator.showLoginWindow();
         showActive(*login_);
         box(u"txtServer"_s).setText(QString::fromStdString(standin.serverText()));
         box(u"txtPass"_s).setText(QString::fromStdString(password));
@@ -57,9 +56,10 @@ protected:
         if (!year.isEmpty()) pick(list(u"Cob_Year"_s), year);
     }
 
+    // Logs on unless a login window is already open, chooses and presses OK.
     MainWindow* openMainWindow(const QString& account, const QString& year)
     {
-        logOn(std::string(kStandinSaPassword));
+        if (login_.isNull()) logOn(std::string(kStandinSaPassword));
         choose(account, year);
         login_->findChild<QPushButton*>(u"Cmd_OK"_s)->click();
         processDeletions();
@@ -106,9 +106,9 @@ TEST_F(WindowsWithServerTest, AccountSetWithoutYearsShowsTheNoYearMessageAndKeep
     choose(u"[007]"_s, {});
 
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, kNoYearMessage);
+    EXPECT_EQ(messages.shown()[0].text, "无法正确获取帐套信息，\r\n\n请确认该服务器上正确安装了W7软件！");
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::InformationOk);
-    EXPECT_EQ(messages.shown()[0].title, kNoYearTitle);
+    EXPECT_EQ(messages.shown()[0].title, "提示");
     EXPECT_EQ(appState().accountId, "007");
     EXPECT_EQ(list(u"Cob_Year"_s).count(), 0);
     EXPECT_EQ(appState().fiscalYear, "2009");
@@ -131,9 +131,12 @@ TEST_F(WindowsWithServerTest, RefusedLogOnLeavesTheListsEmptyAndTheNextFocusTrie
 TEST_F(WindowsWithServerTest, OkLoadsTheMainWindowThenUnloadsTheLoginWindow)
 {
     appState().closedMonth = 7;
+    logOn(std::string(kStandinSaPassword));
+    NextWindowWatch<MainWindow> watch(*login_);
     MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
 
     ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(watch.visibleWhenHidden, 1) << "the main window is shown before the login window goes";
     EXPECT_TRUE(login_.isNull());
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(appState().accountDatabase, "QMDATA_001_2008");
@@ -149,7 +152,6 @@ TEST_F(WindowsWithServerTest, OkLoadsTheMainWindowThenUnloadsTheLoginWindow)
         EXPECT_EQ(mainWindow->findChild<QLineEdit*>(name)->text(), text) << name.toStdString();
     EXPECT_EQ(appState().startMonth, 1);
     EXPECT_EQ(appState().closedMonth, 0);
-    EXPECT_TRUE(appState().monthChoiceCancelled);
 }
 
 TEST_F(WindowsWithServerTest, MissingValuesAreReportedOneByOneAndEndTheProgramWithoutTheMainWindow)
@@ -196,13 +198,13 @@ TEST_F(WindowsWithServerTest, RepairRunsThroughTheMonthAndBackupWindowsAndChange
 {
     MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
     ASSERT_NE(mainWindow, nullptr);
-    answerNextModal<SetMonthWindow>([](SetMonthWindow& month) {
+    const auto monthAnswer = answerNextModal<SetMonthWindow>([](SetMonthWindow& month) {
         auto* list = month.findChild<QComboBox*>(u"cobMonth"_s);
         EXPECT_EQ(list->currentText(), u"2"_s);
         list->setCurrentText(u"3"_s);
         month.findChild<QPushButton*>(u"cmdSet"_s)->click();
     });
-    answerNextModal<BackupWindow>([](BackupWindow& backup) {
+    const auto backupAnswer = answerNextModal<BackupWindow>([](BackupWindow& backup) {
         backup.findChild<QCheckBox*>(u"Check1"_s)->click();
         backup.findChild<QPushButton*>(u"OKButton"_s)->click();
     });
@@ -226,16 +228,16 @@ TEST_F(WindowsWithServerTest, CancelledBackupSendsNothingAndTheNextRepairSkipsTh
 {
     MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
     ASSERT_NE(mainWindow, nullptr);
-    answerNextModal<SetMonthWindow>([](SetMonthWindow& month) {
+    const auto monthAnswer = answerNextModal<SetMonthWindow>([](SetMonthWindow& month) {
         month.findChild<QPushButton*>(u"cmdSet"_s)->click();  // keeps the closed month shown, 2
     });
-    answerNextModal<BackupWindow>(
+    const auto firstBackupAnswer = answerNextModal<BackupWindow>(
         [](BackupWindow& backup) { backup.findChild<QPushButton*>(u"CancelButton"_s)->click(); });
     mainWindow->findChild<QPushButton*>(u"cmdRepair"_s)->click();
     standin.clearLog();
     messages.clear();
 
-    answerNextModal<BackupWindow>([](BackupWindow& backup) {
+    const auto secondBackupAnswer = answerNextModal<BackupWindow>([](BackupWindow& backup) {
         EXPECT_FALSE(backup.findChild<QCheckBox*>(u"Check1"_s)->isChecked());
         backup.close();
     });
@@ -253,11 +255,14 @@ TEST_F(WindowsWithServerTest, CancelledBackupSendsNothingAndTheNextRepairSkipsTh
 
 TEST_F(WindowsWithServerTest, BackToTheLoginAndExitClosesTheConnection)
 {
-    MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
-    ASSERT_NE(mainWindow, nullptr);
+    QPointer<MainWindow> mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
+    ASSERT_FALSE(mainWindow.isNull());
+    NextWindowWatch<LoginWindow> watch(*mainWindow);
 
     mainWindow->onToolbarKey(u"LOGIN"_s);
     processDeletions();
+    EXPECT_EQ(watch.visibleWhenHidden, 1) << "the login window is shown before the main window goes";
+    EXPECT_TRUE(mainWindow.isNull());
     ASSERT_EQ(visibleWindows<LoginWindow>().size(), 1);
     ASSERT_TRUE(dbConnection().isOpen());
     visibleWindows<LoginWindow>().front()->findChild<QPushButton*>(u"Cmd_Exit"_s)->click();
@@ -265,6 +270,19 @@ TEST_F(WindowsWithServerTest, BackToTheLoginAndExitClosesTheConnection)
 
     EXPECT_TRUE(visibleWindows<QWidget>().isEmpty());
     EXPECT_FALSE(dbConnectionExists());
+    EXPECT_EQ(lifetime.endings, 0) << "the program ends with its last window, not at once";
+}
+
+TEST_F(WindowsWithServerTest, ExitButtonAndExitKeyOfTheMainWindowEndTheProgramAtOnce)
+{
+    MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
+    ASSERT_NE(mainWindow, nullptr);
+
+    mainWindow->findChild<QPushButton*>(u"cmdExit"_s)->click();
+    mainWindow->onToolbarKey(u"EXIT"_s);
+
+    EXPECT_EQ(lifetime.endings, 2);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 }  // namespace

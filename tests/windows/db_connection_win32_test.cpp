@@ -3,17 +3,16 @@
 // the SQL Server stand-in that scripts/test-windows.sh starts and names in
 // FAMENU_WINE_TEST_SERVER ("127.0.0.1,port") and FAMENU_WINE_TEST_SA_PASSWORD.
 #include "db/db_connection.h"
+
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/mod_function.h"
 #include "db/odbc_driver.h"
 #include "db/odbc_handles.h"
-
 #include "support/scripted_messages.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace famenu {

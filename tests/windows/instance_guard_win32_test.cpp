@@ -5,9 +5,7 @@
 #include "support/scripted_messages.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 
@@ -96,7 +94,7 @@ TEST(InstanceAcrossProcesses, SecondProcessIsRefusedWhileTheFirstRuns)
     {
         InstanceGuard first(name);
         testing::ScriptedMessages messages;
-        ASSERT_TRUE(StartUp(first, messages));
+        ASSERT_TRUE(startUp(first, messages));
 
         ChildProcess second(tryArguments(name));
         ASSERT_TRUE(second.started());
@@ -130,7 +128,7 @@ TEST(InstanceAcrossProcesses, ReleasedWhenTheHolderIsKilled)
 
     InstanceGuard whileRunning(name);
     testing::ScriptedMessages messages;
-    EXPECT_FALSE(StartUp(whileRunning, messages));
+    EXPECT_FALSE(startUp(whileRunning, messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, kSecondInstanceMessage);
 
@@ -144,7 +142,7 @@ int runChildMode(std::string_view mode, const std::string& instanceName, const s
 {
     InstanceGuard guard(instanceName);
     testing::ScriptedMessages messages;
-    if (!StartUp(guard, messages))
+    if (!startUp(guard, messages))
         return kRefusedExitCode;
     if (mode == kHoldMode) {
         HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, readyEvent.c_str());

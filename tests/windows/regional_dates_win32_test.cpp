@@ -3,9 +3,7 @@
 #include "period/regional_dates.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

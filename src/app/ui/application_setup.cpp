@@ -1,11 +1,11 @@
 #include "app/ui/application_setup.h"
 
+#include "shared/ui/font_substitutes.h"
+#include "shared/ui/fonts.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QTranslator>
-
-#include "app/ui/font_substitutes.h"
-#include "app/ui/fonts.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,5 @@
 #pragma once
+// The program's real ending at once, for the navigator.
 #include "app/program_lifetime.h"
 
 namespace famenu {

@@ -1,25 +1,23 @@
 #include "db/ui/login_window.h"
 
+#include "db/db_error.h"
+#include "db/login_queries.h"
+#include "db/mod_function.h"
+#include "db/suite_names.h"
+#include "db/ui/star_password_style.h"
+#include "shared/app_state.h"
+#include "shared/handler_guard.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/text_conversion.h"
+#include "shared/ui/window_messages.h"
+
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <memory>
-
-#include "app/app_state.h"
-#include "app/handler_guard.h"
-#include "app/ui/controls.h"
-#include "app/ui/fonts.h"
-#include "app/ui/text_conversion.h"
-#include "app/ui/window_services.h"
-#include "db/db_error.h"
-#include "db/login_queries.h"
-#include "db/mod_function.h"
-#include "db/suite_names.h"
-#include "db/ui/star_password_style.h"
-#include "period/ui/main_window.h"
 
 using namespace Qt::StringLiterals;
 
@@ -104,7 +102,7 @@ void LoginWindow::buildControls()
     connect(txtPass_, &QLineEdit::textChanged, this, &LoginWindow::emptyLists);
     connect(cobAccount_, &QComboBox::activated, this, &LoginWindow::takeAccount);
     connect(cobYear_, &QComboBox::activated, this, &LoginWindow::takeYear);
-    connect(ok, &QPushButton::clicked, this, &LoginWindow::openMainWindow);
+    connect(ok, &QPushButton::clicked, this, &LoginWindow::logIn);
     connect(exit, &QPushButton::clicked, this, &LoginWindow::exitLogin);
 }
 
@@ -133,7 +131,7 @@ void LoginWindow::checkServerOnLeave(QLineEdit& box)
 {
     if (!txtServer_->text().isEmpty()) return;
     checkingServer_ = true;
-    windowServices().messages.show("请输入服务器名称！", MessageStyle::OkOnly, "登陆提示");
+    windowMessages().show("请输入服务器名称！", MessageStyle::OkOnly, "登陆提示");
     box.setFocus();
     checkingServer_ = false;
 }
@@ -141,8 +139,8 @@ void LoginWindow::checkServerOnLeave(QLineEdit& box)
 void LoginWindow::connectOnAccountListFocus()
 {
     if (cobAccount_->count() > 0) return;
-    Messages& messages = windowServices().messages;
-    RunHandler(messages, [&] {
+    Messages& messages = windowMessages();
+    runHandler(messages, [&] {
         if (OpenDbConnection(toUtf8(txtServer_->text()), "SA", toUtf8(txtPass_->text()), messages))
             getAccount();
     });
@@ -179,7 +177,7 @@ void LoginWindow::getYear()
     for (const std::string& entry : years.entries) cobYear_->addItem(toQString(entry));
     cobYear_->setCurrentIndex(-1);
     if (failed || !years.complete || years.entries.empty()) {
-        windowServices().messages.show(std::string(kNoYearMessage), MessageStyle::InformationOk,
+        windowMessages().show(std::string(kNoYearMessage), MessageStyle::InformationOk,
                                        std::string(kNoYearTitle));
         return;
     }
@@ -201,7 +199,7 @@ void LoginWindow::selectYear(int index)
 
 void LoginWindow::takeAccount()
 {
-    RunHandler(windowServices().messages, [this] {
+    runHandler(windowMessages(), [this] {
         SetAccountFromLabel(toUtf8(cobAccount_->currentText()));
         getYear();
     });
@@ -218,19 +216,16 @@ void LoginWindow::emptyLists()
     cobYear_->clear();
 }
 
-void LoginWindow::openMainWindow()
+void LoginWindow::logIn()
 {
     // An account set alone is not enough: without a year of its own the account
     // database would be named after an empty or another set's year.
     if (cobAccount_->currentIndex() < 0 || cobYear_->currentIndex() < 0) return;
-    RunHandler(windowServices().messages, [this] {
+    runHandler(windowMessages(), [this] {
         AppState& state = appState();
         state.accountDatabase = suite::accountDatabaseName(state.accountId, state.fiscalYear);
         dbConnection().setDefaultDatabase(state.accountDatabase);
-        auto mainWindow = std::make_unique<MainWindow>();
-        if (!mainWindow->load()) return;
-        mainWindow.release()->show();
-        close();
+        emit loggedIn();
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The login window: server, SA password, account set and fiscal year; its OK hands over
-// to the main window.
+// The login window: server, SA password, account set and fiscal year; its OK makes the
+// chosen year's account database the connection's default.
 #include <QDialog>
 
 class QComboBox;
@@ -18,6 +18,10 @@ public:
     // Fills the fiscal-year list of the current account set and selects the latest year.
     void getYear();
 
+signals:
+    // OK with an account set and a year: the connection now works in their account database.
+    void loggedIn();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,7 +35,7 @@ private:
     void selectYear(int index);
     void takeAccount();
     void takeYear();
-    void openMainWindow();
+    void logIn();
     void exitLogin();
 
     QLineEdit* txtServer_ = nullptr;

@@ -1,25 +1,21 @@
 #include "period/ui/main_window.h"
 
+#include "db/db_connection.h"
+#include "period/check_period_state.h"
+#include "period/load_period_state.h"
+#include "shared/app_state.h"
+#include "shared/handler_guard.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/text_conversion.h"
+#include "shared/ui/window_messages.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
-
-#include "app/app_state.h"
-#include "app/handler_guard.h"
-#include "app/ui/controls.h"
-#include "app/ui/fonts.h"
-#include "app/ui/text_conversion.h"
-#include "app/ui/window_services.h"
-#include "db/db_connection.h"
-#include "db/ui/login_window.h"
-#include "period/check_period_state.h"
-#include "period/load_period_state.h"
-#include "repair/repair_flow.h"
-#include "repair/ui/backup_window.h"
-#include "repair/ui/set_month_window.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +40,8 @@ QLabel* addValueLabel(QWidget& window, const QString& name, const QString& text,
 
 }  // namespace
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(const RegionalDates& dates, RunRepair runRepair)
+    : dates_(dates), runRepair_(std::move(runRepair))
 {
     setUpWindow(*this, Qt::Window, u"frmMain"_s, u"固定资产菜单恢复工具"_s, u":/pictures/main_icon.png"_s);
     setBackgroundColour(*this, kCaptionTextColour);
@@ -82,7 +79,7 @@ void MainWindow::buildControls()
     QPushButton* exitButton = addButton(*this, u"cmdExit"_s, u"退出"_s, {6210, 4290, 915, 375});
     connect(checkButton, &QPushButton::clicked, this, &MainWindow::check);
     connect(repairButton, &QPushButton::clicked, this, &MainWindow::repair);
-    connect(exitButton, &QPushButton::clicked, this, [] { windowServices().lifetime.endAtOnce(); });
+    connect(exitButton, &QPushButton::clicked, this, &MainWindow::exitRequested);
 }
 
 void MainWindow::buildToolbar()
@@ -125,33 +122,32 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-bool MainWindow::load()
+MainWindow::Load MainWindow::load()
 {
-    const WindowServices& services = windowServices();
-    AppState& state = appState();
-    const PeriodLoad loaded =
-        LoadPeriodState(dbConnection(), state.accountId, state.fiscalYear, services.dates, services.messages);
-    showState(loaded.state);
-    if (loaded.startMonth) state.startMonth = *loaded.startMonth;
-    if (loaded.valueMissing) {
-        services.lifetime.endAtOnce();
-        return false;
-    }
-    state.monthChoiceCancelled = true;
-    state.closedMonth = 0;
-    return true;
+    Messages& messages = windowMessages();
+    bool valueMissing = false;
+    const bool read = runHandler(messages, [&] {
+        AppState& state = appState();
+        const PeriodLoad loaded = LoadPeriodState(dbConnection(), state.accountId, state.fiscalYear, dates_, messages);
+        showState(loaded.state);
+        if (loaded.startMonth) state.startMonth = *loaded.startMonth;
+        valueMissing = loaded.valueMissing;
+        if (!valueMissing) state.closedMonth = 0;
+    });
+    if (!read) return Load::Failed;
+    return valueMissing ? Load::ValueMissing : Load::Done;
 }
 
 void MainWindow::onToolbarKey(const QString& key)
 {
     if (key == u"LOGIN")
-        backToLogin();
+        emit logInAgainRequested();
     else if (key == u"CHECK")
         check();
     else if (key == u"REP")
         repair();
     else if (key == u"EXIT")
-        windowServices().lifetime.endAtOnce();
+        emit exitRequested();
 }
 
 PeriodState MainWindow::shownState() const
@@ -176,28 +172,14 @@ void MainWindow::showState(const PeriodState& state)
 
 void MainWindow::check()
 {
-    const WindowServices& services = windowServices();
+    Messages& messages = windowMessages();
     needsRepair_ = false;
-    RunHandler(services.messages,
-               [&] { needsRepair_ = RunConsistencyCheck(shownState(), services.dates, services.messages); });
+    runHandler(messages, [&] { needsRepair_ = runConsistencyCheck(shownState(), dates_, messages); });
 }
 
 void MainWindow::repair()
 {
-    const WindowServices& services = windowServices();
-    RunHandler(services.messages, [&] {
-        const PeriodState shown = shownState();
-        ModalMonthWindow monthWindow(this, shown.latestClosedMonth);
-        ModalBackupConfirmation backupWindow(this);
-        RunRepairFlow(shown, needsRepair_, appState(), {monthWindow, backupWindow}, dbConnection(),
-                      services.dates, services.messages);
-    });
-}
-
-void MainWindow::backToLogin()
-{
-    (new LoginWindow)->show();
-    close();
+    runHandler(windowMessages(), [this] { runRepair_(*this, shownState(), needsRepair_); });
 }
 
 }  // namespace famenu

@@ -1,31 +1,46 @@
 #pragma once
 // The main window: the six period values of the chosen account set and year, the
 // check, the repair, back to the login and the end of the program.
-#include <QWidget>
-
-#include "app/ui/twips.h"
 #include "period/period_state.h"
+#include "shared/ui/twips.h"
+
+#include <QWidget>
+#include <functional>
 
 class QLineEdit;
 class QToolBar;
 
 namespace famenu {
 
+class RegionalDates;
+
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    MainWindow();
+    // What the repair button and the toolbar key "REP" run on the values shown; needsRepair
+    // is this window's field, which the repair's own check sets, and the repair's windows
+    // belong to owner. Given from outside, so that this window knows none of them.
+    using RunRepair = std::function<void(QWidget& owner, const PeriodState& shown, bool& needsRepair)>;
 
-    // Reads the period values into the boxes and resets the repair's choices. False
-    // when a value was missing and the program has been ended: the window must not be
-    // shown. Throws DbError or DateConversionError; the window is then not to be shown.
-    bool load();
+    MainWindow(const RegionalDates& dates, RunRepair runRepair);
+
+    enum class Load { Done, Failed, ValueMissing };
+    // Reads the period values into the boxes and clears the chosen month. Failed: the failure
+    // has been shown. ValueMissing: each missing value has been reported and the program is
+    // to end. The window is shown only after Done.
+    Load load();
 
     // The toolbar's buttons act on their key: "LOGIN", "CHECK", "REP" or "EXIT".
     void onToolbarKey(const QString& key);
 
     // The outcome of the last check: a finding was reported.
     bool needsRepair() const { return needsRepair_; }
+
+signals:
+    // The toolbar's "LOGIN".
+    void logInAgainRequested();
+    // "退出" and the toolbar's "EXIT".
+    void exitRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -38,8 +53,9 @@ private:
     void showState(const PeriodState& state);
     void check();
     void repair();
-    void backToLogin();
 
+    const RegionalDates& dates_;
+    RunRepair runRepair_;
     QToolBar* toolbar_ = nullptr;
     QLineEdit* txtdStartDate_ = nullptr;
     QLineEdit* lblFANewDate_ = nullptr;

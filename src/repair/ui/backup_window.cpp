@@ -1,12 +1,11 @@
 #include "repair/ui/backup_window.h"
 
+#include "shared/ui/controls.h"
+#include "shared/ui/fonts.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-
-#include "app/app_state.h"
-#include "app/ui/controls.h"
-#include "app/ui/fonts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,20 +35,16 @@ BackupWindow::BackupWindow(QWidget* owner) : QDialog(owner)
     QPushButton* ok = addButton(*this, u"OKButton"_s, u"确定"_s, {3330, 2370, 1215, 375});
     ok->setEnabled(false);
     QPushButton* cancel = addButton(*this, u"CancelButton"_s, u"取消"_s, {4740, 2370, 1215, 375});
+    withoutDefaultButton(*this);
 
-    appState().backupConfirmed = false;
     connect(confirmed, &QCheckBox::toggled, ok, &QPushButton::setEnabled);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        appState().backupConfirmed = true;
-        accept();
-    });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool ModalBackupConfirmation::confirmBackup()
 {
-    (new BackupWindow(owner_))->exec();
-    return appState().backupConfirmed;
+    return (new BackupWindow(owner_))->exec() == QDialog::Accepted;
 }
 
 }  // namespace famenu

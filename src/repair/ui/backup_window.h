@@ -1,11 +1,12 @@
 #pragma once
 // The last question before the repair statements run: has the data been backed up?
-#include <QDialog>
-
 #include "repair/repair_fa.h"
+
+#include <QDialog>
 
 namespace famenu {
 
+// Its result is its answer: Accepted only when left through "确定", which the tick enables.
 class BackupWindow final : public QDialog {
     Q_OBJECT
 public:

@@ -1,16 +1,16 @@
 #include "repair/ui/set_month_window.h"
 
+#include "repair/month_choice.h"
+#include "shared/app_state.h"
+#include "shared/handler_guard.h"
+#include "shared/ui/controls.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/text_conversion.h"
+#include "shared/ui/window_messages.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-
-#include "app/app_state.h"
-#include "app/handler_guard.h"
-#include "app/ui/controls.h"
-#include "app/ui/fonts.h"
-#include "app/ui/text_conversion.h"
-#include "app/ui/window_services.h"
-#include "repair/month_choice.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +66,7 @@ void SetMonthWindow::buildControls()
 
     QPushButton* set = addButton(*this, u"cmdSet"_s, u"确定"_s, {3090, 2160, 855, 375});
     QPushButton* close = addButton(*this, u"cmdClose"_s, u"关闭"_s, {4110, 2160, 795, 375});
+    withoutDefaultButton(*this);
     connect(set, &QPushButton::clicked, this, &SetMonthWindow::confirmMonth);
     connect(close, &QPushButton::clicked, this, &SetMonthWindow::reject);
 }
@@ -73,21 +74,20 @@ void SetMonthWindow::buildControls()
 void SetMonthWindow::confirmMonth()
 {
     if (cobMonth_->currentIndex() < 0) return;
-    Messages& messages = windowServices().messages;
-    RunHandler(messages, [&] {
-        if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), appState(), messages)) accept();
+    Messages& messages = windowMessages();
+    runHandler(messages, [&] {
+        if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), appState().closedMonth, messages)) accept();
     });
 }
 
 void SetMonthWindow::reject()
 {
-    QDialog::reject();
-    closeMonthWindow(appState());
+    done(closingKeepsTheMonth(appState().closedMonth) ? Accepted : Rejected);
 }
 
-void ModalMonthWindow::chooseClosedMonth()
+bool ModalMonthWindow::chooseClosedMonth()
 {
-    (new SetMonthWindow(owner_, latestClosedMonth_))->exec();
+    return (new SetMonthWindow(owner_, latestClosedMonth_))->exec() == QDialog::Accepted;
 }
 
 }  // namespace famenu

@@ -1,9 +1,9 @@
 #pragma once
 // The month window: the user chooses the latest closed month for the repair.
+#include "repair/repair_flow.h"
+
 #include <QDialog>
 #include <string>
-
-#include "repair/repair_flow.h"
 
 class QComboBox;
 
@@ -15,6 +15,8 @@ public:
     // latestClosedMonth: the text the main window shows, selected when it is on the list.
     SetMonthWindow(QWidget* owner, const std::string& latestClosedMonth);
 
+    // The window's result is its answer: Accepted when the repair goes on with the month in
+    // AppState's closedMonth ("确定" answered Yes, or closed while a month is held).
     // "关闭", Esc and the window manager's close all end here.
     void reject() override;
 
@@ -32,7 +34,7 @@ public:
         : owner_(owner), latestClosedMonth_(std::move(latestClosedMonth))
     {
     }
-    void chooseClosedMonth() override;
+    bool chooseClosedMonth() override;
 
 private:
     QWidget* owner_;

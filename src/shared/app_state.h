@@ -1,0 +1,18 @@
+#pragma once
+// Process-wide fields shared by the windows.
+#include <cstdint>
+#include <string>
+
+namespace famenu {
+
+struct AppState {
+    std::string accountId;        // the 3 characters of the account id
+    std::string fiscalYear;       // text of the year
+    std::string accountDatabase;  // "QMDATA_" + accountId + "_" + fiscalYear
+    std::int32_t startMonth = 0;
+    std::int16_t closedMonth = 0;  // 0: no month chosen
+};
+
+AppState& appState();
+
+}  // namespace famenu

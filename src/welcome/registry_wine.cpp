@@ -1,0 +1,139 @@
+#include "welcome/registry_wine.h"
+
+#include "welcome/wine_code_page.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace famenu::wine {
+namespace {
+
+// ---- text helpers -------------------------------------------------------------------------
+
+// Names handed to the backend are UTF-8; the hive holds UTF-16. Nullopt for invalid UTF-8.
+std::optional<std::u16string> utf8ToUtf16(std::string_view text)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3
+                                 : lead >> 3 == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return std::nullopt;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            c = (c << 6) | (next & 0x3F);
+        }
+        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return std::nullopt;
+        if (c < 0x10000) {
+            out += static_cast<char16_t>(c);
+        } else {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string defaultWinePrefix()
+{
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+        return prefix;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.wine";
+    return {};
+}
+
+std::optional<RegistryHive> readMachineHive()
+{
+    const std::string prefix = defaultWinePrefix();
+    if (prefix.empty())
+        return std::nullopt;
+    std::ifstream file(prefix + "/system.reg", std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        return std::nullopt;
+    return parseRegistryFile(text);
+}
+
+// The key the 32-bit view shows for a path: in a 64-bit prefix, what lies below SOFTWARE
+// is kept under SOFTWARE\Wow6432Node.
+std::u16string thirtyTwoBitViewPath(std::u16string_view path, HiveArch arch)
+{
+    auto components = pathComponents(path);
+    if (arch == HiveArch::Win64 && components.size() >= 2 && foldCase(components[0]) == u"SOFTWARE"
+        && foldCase(components[1]) != u"WOW6432NODE")
+        components.insert(components.begin() + 1, u"Wow6432Node");
+    std::u16string result;
+    for (const auto component : components) {
+        if (!result.empty())
+            result += u'\\';
+        result += component;
+    }
+    return result;
+}
+
+}  // namespace
+
+// ---- backend ------------------------------------------------------------------------------
+
+long WineMachineRegistry::openKey(std::string_view path, KeyHandle& out)
+{
+    // Read afresh every time: the suite may have been installed while the tool runs.
+    const auto hive = readMachineHive();
+    const auto widePath = utf8ToUtf16(path);
+    if (!hive || !widePath)
+        return kRegistryFileNotFound;
+    const RegistryKey* key = hive->findKey(thirtyTwoBitViewPath(*widePath, hive->arch));
+    if (!key)
+        return kRegistryFileNotFound;
+    out = nextHandle_++;
+    openKeys_.emplace(out, *key);
+    return kRegistrySuccess;
+}
+
+long WineMachineRegistry::queryValue(KeyHandle key, std::string_view valueName,
+                                     unsigned long& type, unsigned char* data,
+                                     unsigned long& size)
+{
+    const auto open = openKeys_.find(key);
+    if (open == openKeys_.end())
+        return kRegistryInvalidHandle;
+    const auto name = utf8ToUtf16(valueName);
+    const RegistryValue* value = name ? open->second.findValue(*name) : nullptr;
+    if (!value)
+        return kRegistryFileNotFound;
+    return queryValueAsAnsi(*value, ansiCodePageOfLocale(), type, data, size);
+}
+
+void WineMachineRegistry::closeKey(KeyHandle key)
+{
+    openKeys_.erase(key);
+}
+
+std::string WineMachineRegistry::ansiToUtf8(std::string_view bytes) const
+{
+    return wine::ansiToUtf8(bytes, ansiCodePageOfLocale());
+}
+
+}  // namespace famenu::wine
+
+namespace famenu {
+
+MachineRegistry& machineRegistry()
+{
+    static wine::WineMachineRegistry registry;
+    return registry;
+}
+
+}  // namespace famenu

@@ -1,0 +1,35 @@
+#pragma once
+// The first window: greets the user, names this build's edition and tool number, and is
+// the gate to the login window.
+#include <QWidget>
+
+class QLabel;
+
+namespace famenu {
+
+class MachineRegistry;
+
+class WelcomeWindow final : public QWidget {
+    Q_OBJECT
+public:
+    // registry: where the installed editions are looked up.
+    explicit WelcomeWindow(MachineRegistry& registry);
+
+signals:
+    // "下一步" found this build's edition installed.
+    void editionConfirmed();
+    // "退出", or the edition is not installed and the user has been told so.
+    void exitRequested();
+
+private:
+    void buildControls();
+    void load();
+    void confirmEdition();
+
+    MachineRegistry& registry_;
+    QLabel* labTitle_ = nullptr;
+    QLabel* labVersion_ = nullptr;
+    QLabel* labToolNum_ = nullptr;
+};
+
+}  // namespace famenu

@@ -1,0 +1,56 @@
+#pragma once
+// A Wine registry hive and the parser of its text format (the prefix's system.reg file). They
+// are pure functions so that tests and the fuzz target can call them on their own.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace famenu::wine {
+
+struct RegistryValue {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;  // as stored; string types are UTF-16LE with their NULs
+};
+
+struct RegistryKey {
+    std::map<std::u16string, RegistryValue> values;  // by case-folded name; "" is the default
+
+    // The value of that name, found without regard to case; null when there is none.
+    const RegistryValue* findValue(std::u16string_view name) const;
+};
+
+enum class HiveArch { Unspecified, Win32, Win64 };
+
+class RegistryHive {
+public:
+    HiveArch arch = HiveArch::Unspecified;
+
+    // The key at a '\'-separated path relative to HKLM, found without regard to case;
+    // keys implied by deeper keys exist too. Null when there is no such key.
+    const RegistryKey* findKey(std::u16string_view path) const;
+
+    // Adds the key and every key above it; returns it for its values.
+    RegistryKey& addKey(std::u16string_view path);
+
+    const std::map<std::u16string, RegistryKey>& keys() const { return keys_; }
+
+private:
+    std::map<std::u16string, RegistryKey> keys_;  // by case-folded path, components joined by '\'
+};
+
+// Parses the text of a Wine registry file; nullopt when it is not one or is damaged.
+std::optional<RegistryHive> parseRegistryFile(std::string_view text);
+
+// Case folding as the registry compares names (per UTF-16 unit, Unicode upper case).
+std::u16string foldCase(std::u16string_view text);
+
+// The components of a '\'-separated path; empty components are left out.
+std::vector<std::u16string_view> pathComponents(std::u16string_view path);
+
+// The text as UTF-16LE bytes, the form in which the hive stores string values.
+std::vector<std::uint8_t> utf16LeBytes(std::u16string_view text);
+
+}  // namespace famenu::wine

@@ -1,0 +1,86 @@
+// The repair flow as the main window runs it, with the real month and backup windows.
+#include "repair/ui/repair_with_windows.h"
+
+#include "modal_answer.h"
+#include "period/check_period_state.h"
+#include "repair/repair_flow.h"
+#include "repair/ui/backup_window.h"
+#include "repair/ui/set_month_window.h"
+#include "window_test.h"
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace famenu::testing {
+namespace {
+
+// Values whose check finds one thing to repair: the month of the accounting date.
+PeriodState needingRepair()
+{
+    return {.startDate = "2008-01-01",
+            .latestAccountingDate = "2008-05-31",
+            .latestClosedMonth = "3",
+            .latestModifiableMonth = "4",
+            .latestAccountingPeriod = "4",
+            .lastDepreciationPeriod = "3"};
+}
+
+class RepairWithWindowsTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        appState().startMonth = 1;
+        owner = new QWidget;  // a window, so the fixture's tear-down deletes it
+        owner->show();
+    }
+
+    void repair() { repairWithWindows(*owner, needingRepair(), needsRepair, dates); }
+
+    QWidget* owner = nullptr;
+    bool needsRepair = false;
+};
+
+TEST_F(RepairWithWindowsTest, WhileNoMonthIsChosenTheMonthWindowOfTheOwnerComesAndClosingItStops)
+{
+    const auto monthAnswer = answerNextModal<SetMonthWindow>([&](SetMonthWindow& month) {
+        EXPECT_EQ(month.parentWidget(), owner);
+        month.findChild<QPushButton*>(u"cmdClose"_s)->click();
+    });
+
+    repair();
+
+    EXPECT_TRUE(needsRepair);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch))});
+}
+
+TEST_F(RepairWithWindowsTest, WithAChosenMonthTheQuestionFollowsAtOnceAndNoStops)
+{
+    appState().closedMonth = 3;
+    messages.answer({MessageAnswer::No});
+
+    repair();
+
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, kRepairQuestion);
+    EXPECT_EQ(messages.shown()[1].style, MessageStyle::YesNo);
+    EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
+    EXPECT_TRUE(visibleWindows<BackupWindow>().isEmpty());
+}
+
+TEST_F(RepairWithWindowsTest, TheBackupWindowBelongsToTheOwner)
+{
+    appState().closedMonth = 3;
+    const auto backupAnswer = answerNextModal<BackupWindow>([&](BackupWindow& backup) {
+        EXPECT_EQ(backup.parentWidget(), owner);
+        backup.findChild<QPushButton*>(u"CancelButton"_s)->click();
+    });
+
+    repair();
+
+    EXPECT_EQ(messages.texts().back(), kRepairQuestion) << "a cancelled backup says nothing more";
+}
+
+}  // namespace
+}  // namespace famenu::testing
