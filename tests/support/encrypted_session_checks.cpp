@@ -1,11 +1,11 @@
 #include "support/encrypted_session_checks.h"
 
-#include "app/app_state.h"
 #include "db/db_connection.h"
 #include "db/login_queries.h"
 #include "db/mod_function.h"
 #include "period/regional_dates.h"
 #include "repair/repair_fa.h"
+#include "shared/app_state.h"
 #include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>

@@ -26,8 +26,13 @@ TEST(HighDpi, WindowsAndControlsScaleWithTheScreen)
 
     MainWindow main(userRegionalDates(), {});
     EXPECT_EQ(main.size(), QSize(719, 482));
+    EXPECT_EQ(main.findChild<QLabel*>(u"Label2"_s)->pos(), QPoint(138, 105));
+}
+
+TEST(HighDpi, TextInPointsScalesWithTheScreen)
+{
+    MainWindow main(userRegionalDates(), {});
     const QLabel* notice = main.findChild<QLabel*>(u"Label2"_s);
-    EXPECT_EQ(notice->pos(), QPoint(138, 105));
     EXPECT_EQ(QFontInfo(notice->font()).pixelSize(), 24) << "12 points at 144 dpi";
 }
 
