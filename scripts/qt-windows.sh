@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 qt_version=6.4.2
 # Bump when the configure line below changes, so an older build is never taken for this one.
-recipe=2
+recipe=3
 cache_root=${FAMENU_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/famenu}
 prefix=$cache_root/qt-$qt_version-mingw64-posix-shared-r$recipe
 manifest=$prefix/famenu-manifest.sha256
@@ -45,6 +45,7 @@ host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 # recipe: ninja redoes every step that did not finish. The install folder is always made
 # anew, and the folders of other recipes go.
 work=$cache_root/work-qt-$qt_version
+mkdir -p "$cache_root"
 find "$cache_root" -maxdepth 1 -name "qt-*" ! -path "$prefix" -exec rm -rf {} +
 rm -rf "$prefix"
 if [[ -f $work/build/build.ninja && $(cat "$work/recipe" 2>/dev/null) == "$recipe" ]]; then
@@ -81,7 +82,7 @@ if [[ ! -f $src/.famenu-unpacked ]]; then
 fi
 
 # Only what the program uses: Core, Gui, Widgets, Test, the windows and offscreen platforms,
-# the windowsvista style. Tablet events off: Debian's source drops the Wintab header.
+# the windowsvista style, compiled for size (-Os: the package a user downloads is mostly Qt). Tablet events off: Debian's source drops the Wintab header.
 # OpenGL stays on (dynamic): the windows platform plugin of 6.4.2 does not build without it.
 # Direct2D stays on too: without it Qt Gui leaves out the DirectWrite font database that the
 # windows platform plugin still links against (a shared build then fails to link).
@@ -103,7 +104,7 @@ TOOLCHAIN
 say "configuring"
 cmake -S "$src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-posix.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DFEATURE_optimize_size=ON -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
