@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill is POSIX, declared here only
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -102,7 +102,8 @@ int main(int argc, char** argv)
         times.push_back(*elapsed);
     }
     std::sort(times.begin(), times.end());
-    const double median = runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
+    const std::size_t middle = times.size() / 2;
+    const double median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
     std::printf("{\"runs\": %d, \"median_ms\": %.1f, \"min_ms\": %.1f, \"max_ms\": %.1f}\n", runs, median,
                 times.front(), times.back());
     return 0;

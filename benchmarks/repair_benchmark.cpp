@@ -43,10 +43,9 @@ void WholeRepairOfTheSampleAccountSet(benchmark::State& state)
         standin.runScript(kUndoRepair);
         standin.clearLog();
         messages.clear();
-        AppState program = chosen;
         state.ResumeTiming();
 
-        RepairFA(connection, program, "2008-03-15", backup, userRegionalDates(), messages);
+        RepairFA(connection, chosen, "2008-03-15", backup, userRegionalDates(), messages);
 
         if (messages.texts() != std::vector<std::string>{std::string(kRepairSucceededMessage)} ||
             standin.batches().size() != 8) {

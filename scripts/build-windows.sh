@@ -12,5 +12,5 @@ bash scripts/setup.sh --wine >&2
 qt=$(bash scripts/qt-windows.sh)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" --no-warn-unused-cli -Wno-dev \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAMENU_BUILD_STANDIN=OFF -DFAMENU_WINEPREFIX="$build/wineprefix" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAMENU_WARNINGS_AS_ERRORS=ON -DFAMENU_BUILD_STANDIN=OFF -DFAMENU_WINEPREFIX="$build/wineprefix" >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -1,27 +1,58 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the Linux build with
-# its tests (ctest), then the lower layer built for Windows and tested under Wine. A test
-# that skips fails the run, the real SQL Server tests aside (see scripts/check-skips.sh).
+# Installs what is missing, builds everything and runs every check and test:
+#   1. the formatting (scripts/check-format.sh);
+#   2. the Linux build, warnings as errors, and its tests (ctest);
+#   3. clang-tidy over that build (scripts/check-tidy.py);
+#   4. the same tests once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   5. the Windows programs, cross-built, tested and packaged, under Wine (scripts/test-windows.sh).
+# A test that skips fails the run, the real SQL Server tests aside (see scripts/check-skips.sh).
+# FAMENU_BUILD_DIR moves the Linux build (default build; the sanitizer build is beside it, -asan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh --wine
+started=$SECONDS
+stage() { echo "test: $1 ($((SECONDS - started)) s so far)"; }
 
-build=${FAMENU_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+stage "formatting"
+bash scripts/check-format.sh
 
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-ctest --test-dir "$build" --output-on-failure -j2 | tee "$output"
-unexpected=$(bash scripts/check-skips.sh "$output")
-if ((unexpected != 0)); then
-  echo "test: $unexpected test(s) skipped that must run" >&2
-  exit 1
-fi
 
-if [[ -f scripts/test-windows.sh ]]; then
-  bash scripts/test-windows.sh "$build"
-fi
+# Builds into $1 with the CMake options that follow, then runs its tests.
+build_and_test() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAMENU_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+  ctest --test-dir "$dir" --output-on-failure -j2 | tee "$output"
+  local unexpected
+  unexpected=$(bash scripts/check-skips.sh "$output")
+  if ((unexpected != 0)); then
+    echo "test: $unexpected test(s) skipped that must run" >&2
+    exit 1
+  fi
+}
+
+build=${FAMENU_BUILD_DIR:-build}
+stage "the Linux build and its tests"
+build_and_test "$build" -DFAMENU_BUILD_BENCHMARKS=ON
+
+stage "clang-tidy"
+python3 scripts/check-tidy.py "$build"
+
+stage "the tests under the sanitizers"
+# A leak or an undefined operation ends the process with a report; leaks inside the
+# system's libraries, not ours, are listed in tests/lsan-suppressions.txt.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0
+build_and_test "$build-asan" -DFAMENU_SANITIZE=ON
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+stage "the Windows programs under Wine"
+bash scripts/test-windows.sh "$build"
+stage "all passed"

@@ -27,7 +27,7 @@ DbError withoutConnectionString(const DbError& error, const std::string& connect
     std::string text = error.what();
     for (auto at = text.find(connectionString); at != std::string::npos; at = text.find(connectionString, at))
         text.replace(at, connectionString.size(), masked);
-    return DbError(std::move(text), error.sqlState(), error.nativeError());
+    return DbError(text, error.sqlState(), error.nativeError());
 }
 
 }  // namespace

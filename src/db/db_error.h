@@ -9,8 +9,8 @@ namespace famenu {
 // user should see it; code branches on sqlState and nativeError.
 class DbError : public std::runtime_error {
 public:
-    DbError(std::string description, std::string sqlState, int nativeError)
-        : std::runtime_error(std::move(description)),
+    DbError(const std::string& description, std::string sqlState, int nativeError)
+        : std::runtime_error(description),
           sqlState_(std::move(sqlState)),
           nativeError_(nativeError)
     {

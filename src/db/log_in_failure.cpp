@@ -35,7 +35,7 @@ bool failedWhileSettingUpEncryption(const std::vector<odbc::DiagnosticRecord>& r
 
 DbError logInFailure(const std::vector<odbc::DiagnosticRecord>& records, bool freeTds)
 {
-    const DbError driverError = odbc::errorFromRecords(records, "SQLDriverConnectW");
+    DbError driverError = odbc::errorFromRecords(records, "SQLDriverConnectW");
     if (!failedWhileSettingUpEncryption(records, freeTds))
         return driverError;
     return DbError(std::string(kEncryptionFailure) + "\n" + driverError.what(), driverError.sqlState(),

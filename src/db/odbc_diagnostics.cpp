@@ -55,7 +55,7 @@ DbError errorFromRecords(const std::vector<DiagnosticRecord>& records, std::stri
                        hasState ? records.front().sqlState : "HY000",
                        records.empty() ? 0 : records.front().nativeError);
     }
-    return DbError(std::move(description), records.front().sqlState, records.front().nativeError);
+    return DbError(description, records.front().sqlState, records.front().nativeError);
 }
 
 DbError diagnosticError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view call)

@@ -3,7 +3,7 @@
 #include <clocale>
 #include <ctime>
 #include <langinfo.h>
-#include <locale.h>
+#include <locale.h>  // NOLINT(modernize-deprecated-headers): newlocale is POSIX, declared here only
 
 // Without regional settings of the Windows kind: the year-first forms the suite stores,
 // then the locale's own date form. Written back year first without leading zeros,
@@ -13,8 +13,8 @@ namespace {
 
 std::optional<CalendarDate> parseLocaleDate(std::string_view text)
 {
-    locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0))
+    locale_t locale = newlocale(LC_TIME_MASK, "", locale_t{});
+    if (locale == locale_t{})
         return std::nullopt;
     const std::string format = nl_langinfo_l(D_FMT, locale);
     freelocale(locale);

@@ -176,7 +176,7 @@ long queryValueAsAnsi(const RegistryValue& value, AnsiCodePage codePage, unsigne
         return kRegistryMoreData;
     }
     if (!bytes.empty())
-        std::memcpy(data, bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), data);
     size = static_cast<unsigned long>(bytes.size());
     return kRegistrySuccess;
 }

@@ -2,8 +2,10 @@
 
 #include "welcome/machine_registry.h"
 
+// NOLINTBEGIN(modernize-deprecated-headers): newlocale and towupper_l are POSIX, declared here only
 #include <locale.h>
 #include <wctype.h>
+// NOLINTEND(modernize-deprecated-headers)
 
 namespace famenu::wine {
 
@@ -77,7 +79,7 @@ bool isHexDigit(char c)
 
 unsigned hexDigitValue(char c)
 {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    return static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
 }
 
 // A whole field of 1 to maxDigits hex digits.

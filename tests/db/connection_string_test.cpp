@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "DATABASE={master};Encrypt={no};TrustServerCertificate={yes};"},
         StringCase{"BuiltInDriver", ".", "", "SQL Server",
                    "DRIVER={SQL Server};Server={.};UID={sa};PWD={};DATABASE={master};"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ConnectionString, RefusesAValueFreeTdsWouldCutShort)
 {

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, FaultTest,
                                            FaultCase{"Conversion", 245,
                                                      "Conversion failed when converting the varchar value 'x' "
                                                      "to data type int."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(OpenConnectionTest, ADroppedConnectionIsAnErrorAndReopeningRecovers)
 {

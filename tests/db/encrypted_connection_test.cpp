@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EncryptionCase{"OldServerWithoutTls", EncryptionSetting::Off, {true, true}},
                       EncryptionCase{"StockServer", EncryptionSetting::Login, {false, true}},
                       EncryptionCase{"ServerRequiringTls", EncryptionSetting::Required, {false, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EncryptedConnection, AFailedHandshakeIsNamedAtOnceAndThePasswordIsNeverSent)
 {

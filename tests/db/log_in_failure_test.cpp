@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     false},
         FailureCase{"AnotherDriversNumbers", {kUnableToConnect, kConnectionFailed}, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace famenu

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"gap_two", "5", "2008.5.1", "5", "3", {ClosedMonthGap}},
                       CheckCase{"gap_negative", "3", "2008-03-01 00:00:00.000", "3", "4", {ClosedMonthGap}},
                       CheckCase{"blanks_around_numbers", " 4 ", "2008-04-30", "4 ", " 3", {}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(ConsistencyCheck, UnreadableValuesStopTheCheckWithoutAFinding)
 {

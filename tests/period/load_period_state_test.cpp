@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "USE QMDATA_001_2008;\nUPDATE AccInformation SET cName='gone' WHERE cName='dWritableDate';\n"
                     "UPDATE AccInformation SET cName='gone' WHERE cName='iLastPeriod'",
                     2, &PeriodState::latestAccountingPeriod}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(LoadPeriodStateTest, MissingStartDateGivesStartMonthZero)
 {

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A start month of 0 offers "0": choosing it with Yes still goes on, closing does not.
         MachineCase{"zero_yes_goes_on", {{Step::Set, "0", Y::Yes}}, 0, Ends::GoesOn},
         MachineCase{"zero_no_then_close_cancels", {{Step::Set, "0", Y::No}, {Step::Close}}, 0, Ends::Cancelled}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(MonthQuestions, TextsButtonsAndTitles)
 {

@@ -34,7 +34,7 @@ std::vector<std::string> snapshot(const StandinFixture& standin)
         for (std::size_t row = 0; row < result.rowCount(); ++row)
             for (std::size_t column = 0; column < result.columnCount(); ++column)
                 values.push_back(result.value(row, column).value_or("NULL"));
-        values.push_back("|");
+        values.emplace_back("|");
     };
     add(standin.queryOnSecondConnection("select cAcc_Id, iYear, cSub_Id, iModiPeri from QMSYSTEM..ua_account_sub "
                                         "order by cAcc_Id, iYear, cSub_Id"));
@@ -123,7 +123,7 @@ TEST_F(RepairFATest, NovemberWritesADecemberDateAndAddsOnlyMonthEleven)
 
 TEST_F(RepairFATest, MonthTableAtOrBeyondTheMonthGetsNothingAdded)
 {
-    for (std::int16_t month : {2, 1}) {
+    for (const std::int16_t month : {std::int16_t{2}, std::int16_t{1}}) {
         const std::string before = count("select count(*) from fa_VtsObject");
         standin.clearLog();
         repair(month);

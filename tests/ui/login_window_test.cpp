@@ -160,7 +160,7 @@ TEST_P(LoginOkGuardTest, OkNeedsBothAnAccountSetAndAYear)
 INSTANTIATE_TEST_SUITE_P(Selections, LoginOkGuardTest,
                          ::testing::Values(OkCase{"Neither", -1, -1}, OkCase{"AccountOnly", 0, -1},
                                            OkCase{"YearOnly", -1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LoginWindowTest, TypingAfterAChoiceLeavesOkWithNothingToDo)
 {

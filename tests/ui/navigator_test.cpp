@@ -40,7 +40,7 @@ TEST_F(NavigatorTest, TheWelcomeWindowComesFirstAndAloneWithTheEditionOfThisBuil
 TEST_F(NavigatorTest, InstalledEditionShowsTheLoginWindowThenUnloadsTheWelcomeWindow)
 {
     registry.addKey(std::string(kUninstallKeyPath) + std::string(deployment::kProductCodes[0]),
-                    std::string("W7 10SP", 8));
+                    std::string("W7 10SP\0", 8));
     QPointer<WelcomeWindow> welcome = &startProgram();
     NextWindowWatch<LoginWindow> watch(*welcome);
 

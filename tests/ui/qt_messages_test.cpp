@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 QMessageBox::Ok, QMessageBox::Ok, MessageAnswer::Ok},
                       StyleCase{"Information", MessageStyle::InformationOk, QMessageBox::Information,
                                 QMessageBox::Ok, QMessageBox::Ok, MessageAnswer::Ok}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(QtMessagesTest, UntitledBoxCarriesTheApplicationTitleAndShowsLineBreaksAndDetails)
 {

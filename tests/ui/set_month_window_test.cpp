@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"CloseAtOnce", {Close{}}, 0, Ends::Cancelled},
         FlowCase{"EscapeAtOnce", {Escape{}}, 0, Ends::Cancelled},
         FlowCase{"Choose5NoThenEscape", {Choose{u"5"_s, MessageAnswer::No}, Escape{}}, 5, Ends::GoesOn}),
-    [](const ::testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FlowCase>& row) { return std::string(row.param.name); });
 
 TEST_F(MonthWindowTest, MonthWindowAsksAboutTheChosenMonthAndRefuses12)
 {

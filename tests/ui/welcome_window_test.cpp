@@ -25,7 +25,7 @@ protected:
     void installEdition()
     {
         registry.addKey(std::string(kUninstallKeyPath) + std::string(deployment::kProductCodes[0]),
-                        std::string("W7 10SP", 8));
+                        std::string("W7 10SP\0", 8));
     }
 
     static void click(WelcomeWindow& window, const QString& name) { window.findChild<QPushButton*>(name)->click(); }

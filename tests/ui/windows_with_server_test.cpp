@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      "UPDATE QMDATA_001_2008..AccInformation SET cValue = N'不是日期' "
                                      "WHERE cSysID = 'FA' AND cName = 'dStartDate'"},
                       FailedLoadCase{"MissingAccountDatabase", "2009", "DROP DATABASE QMDATA_001_2009"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WindowsWithServerTest, RepairRunsThroughTheMonthAndBackupWindowsAndChangesTheDatabases)
 {

@@ -25,7 +25,7 @@ const std::string kNoNulMessage = "6:无效的过程调用或参数";
 std::string keyOfCode(int code)
 {
     return code == 0 ? kBareUninstallKey
-                     : kBareUninstallKey + std::string(deployment::kProductCodes.at(code - 1));
+                     : kBareUninstallKey + std::string(deployment::kProductCodes.at(static_cast<std::size_t>(code - 1)));
 }
 
 std::string displayName(std::string_view text)

@@ -3,7 +3,7 @@
 // the query writes, and a log of every call in order.
 #include "welcome/machine_registry.h"
 
-#include <cstring>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,7 +57,7 @@ public:
             size = static_cast<unsigned long>(bytes->size());
             return kRegistryMoreData;
         }
-        std::memcpy(data, bytes->data(), bytes->size());
+        std::copy(bytes->begin(), bytes->end(), data);
         size = static_cast<unsigned long>(bytes->size());
         return kRegistrySuccess;
     }

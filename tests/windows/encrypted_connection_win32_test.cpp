@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EncryptionCase{"OldServerWithoutTls", "FAMENU_WINE_TEST_SERVER_OFF", {true, true}},
                       EncryptionCase{"StockServer", "FAMENU_WINE_TEST_SERVER_LOGIN", {false, true}},
                       EncryptionCase{"ServerRequiringTls", "FAMENU_WINE_TEST_SERVER_REQUIRED", {false, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WineEncryptedConnectionFailure, AFailedHandshakeIsNamedAtOnceAndThePasswordIsNeverSent)
 {

@@ -112,8 +112,8 @@ TEST_P(Executable, CarriesTheProgramIconInTheSizesExplorerAsksFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEdition, Executable, ::testing::ValuesIn(kEditionTable),
-                         [](const auto& info) {
-                             return std::string(info.param.deliverable.substr(std::string_view("famenu-repair-").size()));
+                         [](const auto& row) {
+                             return std::string(row.param.deliverable.substr(std::string_view("famenu-repair-").size()));
                          });
 
 }  // namespace

@@ -25,7 +25,7 @@ bool ClientStream::readExact(std::span<std::uint8_t> buffer)
             continue;
         }
         const std::size_t n = std::min(buffer.size() - done, plain_.size() - plainRead_);
-        std::copy_n(plain_.begin() + static_cast<std::ptrdiff_t>(plainRead_), n, buffer.begin() + done);
+        std::copy_n(plain_.begin() + static_cast<std::ptrdiff_t>(plainRead_), n, buffer.begin() + static_cast<std::ptrdiff_t>(done));
         plainRead_ += n;
         done += n;
     }

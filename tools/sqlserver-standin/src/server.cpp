@@ -20,7 +20,7 @@ std::string readScript(const std::filesystem::path& file)
 
 }  // namespace
 
-Server::Server(ServerOptions options) : Server(options, makeSqliteEngine(options.dataDirectory)) {}
+Server::Server(const ServerOptions& options) : Server(options, makeSqliteEngine(options.dataDirectory)) {}
 
 Server::Server(ServerOptions options, std::unique_ptr<Engine> engine)
     : options_(std::move(options)), engine_(std::move(engine))
@@ -103,7 +103,7 @@ void Server::startClient(Socket socket)
         serveClient(client.socket, id,
                     {*engine_, options_.saPassword, faults_, log_, stopping_, options_.encryption,
                      tls_ ? &*tls_ : nullptr});
-        const std::lock_guard lock(clientsMutex_);
+        const std::lock_guard finishedLock(clientsMutex_);
         client.finished = true;
     });
 }

@@ -43,7 +43,7 @@ public:
 
 class Server {
 public:
-    explicit Server(ServerOptions options);  // its engine: makeSqliteEngine(dataDirectory)
+    explicit Server(const ServerOptions& options);  // its engine: makeSqliteEngine(dataDirectory)
     Server(ServerOptions options, std::unique_ptr<Engine> engine);
     ~Server();  // stops
     Server(const Server&) = delete;

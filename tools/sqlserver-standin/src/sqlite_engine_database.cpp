@@ -19,7 +19,7 @@ std::string_view columnText(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return text == nullptr ? std::string_view{}
-                           : std::string_view(text, sqlite3_column_bytes(statement, column));
+                           : std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 // The value as the column's SQL Server type delivers it.

@@ -26,7 +26,7 @@ constexpr std::size_t defaultPacketSize = 4096;
 constexpr std::size_t minimumPacketSize = 512;
 constexpr std::size_t maximumPacketSize = 32767;
 // A request bigger than this is taken for garbage rather than buffered.
-constexpr std::size_t maximumMessageSize = 64 * 1024 * 1024;
+constexpr std::size_t maximumMessageSize = std::size_t{64} * 1024 * 1024;
 
 struct Message {
     std::uint8_t type = 0;

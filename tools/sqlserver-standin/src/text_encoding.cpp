@@ -32,7 +32,7 @@ void appendUtf8(std::string& out, char32_t c)
 char32_t nextUtf8(std::string_view text, std::size_t& at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
-    int extra = 0;
+    std::size_t extra = 0;
     char32_t c = 0;
     char32_t minimum = 0;
     if (lead < 0x80) {
@@ -52,7 +52,7 @@ char32_t nextUtf8(std::string_view text, std::size_t& at)
         ++at;
         return replacementCharacter;
     }
-    for (int i = 1; i <= extra; ++i) {
+    for (std::size_t i = 1; i <= extra; ++i) {
         const auto next = static_cast<unsigned char>(text[at + i]);
         if ((next & 0xC0) != 0x80) {
             ++at;

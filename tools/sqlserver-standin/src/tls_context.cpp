@@ -75,7 +75,7 @@ TlsContext::TlsContext() : context_(SSL_CTX_new(TLS_server_method()), SSL_CTX_fr
     // TDS 7.x servers speak TLS 1.2 at most. With 1.3 the session tickets that follow the
     // handshake would reach a client that encrypts only its log-in record where it expects
     // clear TDS again.
-    check(SSL_CTX_set_max_proto_version(context_.get(), TLS1_2_VERSION), "TLS version");
+    check(static_cast<int>(SSL_CTX_set_max_proto_version(context_.get(), TLS1_2_VERSION)), "TLS version");
     SSL_CTX_set_options(context_.get(), SSL_OP_NO_TICKET);
 }
 

@@ -18,7 +18,7 @@ namespace {
 std::string_view textArgument(sqlite3_value* value)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text == nullptr ? std::string_view{} : std::string_view(text, sqlite3_value_bytes(value));
+    return text == nullptr ? std::string_view{} : std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
 }
 
 void raise(sqlite3_context* context, ServerMessage message)

@@ -124,8 +124,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 int characterCount(std::string_view utf8)
 {
     int count = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++count;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
     return count;
 }
 

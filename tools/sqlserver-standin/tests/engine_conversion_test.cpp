@@ -154,9 +154,9 @@ TEST_F(ConversionTest, PlusJoinsTextsAndAddsNumbers)
 TEST_F(ConversionTest, ResultColumnsAreNamedAsSqlServerNamesThem)
 {
     auto names = [](const StatementResult& result) {
-        std::vector<std::string> names;
-        for (const ColumnInfo& column : result.columns.value()) names.push_back(column.name);
-        return names;
+        std::vector<std::string> columnNames;
+        for (const ColumnInfo& column : result.columns.value()) columnNames.push_back(column.name);
+        return columnNames;
     };
     // Unnamed expressions have an empty name; a plain column keeps the name as written.
     EXPECT_EQ(names(runOk(*session_, "SELECT ID, title AS [Caption], 'x' + code, label 'as text' FROM item")),

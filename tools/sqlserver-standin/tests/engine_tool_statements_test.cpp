@@ -199,7 +199,7 @@ TEST_P(ToolStatementTest, ReturnsAndChangesWhatSqlServerWould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, ToolStatementTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& row) { return row.param.label; });
 
 TEST(ToolStatementColumns, PlainColumnsKeepTheirCatalogTypeLengthAndNullability)
 {

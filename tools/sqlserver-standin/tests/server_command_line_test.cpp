@@ -1,7 +1,7 @@
 // The sqlserver-standin executable: its options, and a run that FreeTDS's own tsql
 // talks to.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill is POSIX, declared here only
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +76,7 @@ public:
     {
         arguments.insert(arguments.begin(), STANDIN_EXECUTABLE);
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         int out[2];

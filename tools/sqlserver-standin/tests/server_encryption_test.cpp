@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         NegotiationCase{"RequiredServerClientOff", EncryptionSetting::Required, "off", false},
         NegotiationCase{"RequiredServerClientRequests", EncryptionSetting::Required, "request", true},
         NegotiationCase{"RequiredServerClientRequires", EncryptionSetting::Required, "require", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 template <typename T, void (*Free)(T*)>
 struct Deleter {

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"OtherUser", "w7admin", saPassword, "master", 18456, "Login failed for user 'w7admin'."},
         LoginCase{"UnknownDatabase", "SA", saPassword, "NoSuchDb", 4060,
                   "Cannot open database \"NoSuchDb\" requested by the login. The login failed."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StandinServerTest, ChineseTextNullAndEmptyComeBackAsStored)
 {
@@ -189,9 +189,9 @@ TEST_F(StandinServerTest, TransactionsSpanTwoDatabases)
     const char* update =
         "update QMSYSTEM..UA_Account set iYear = 2010 where cAcc_Id = '001'; "
         "update QMDATA_001_2008..GL_mend set bflag = 5 where iperiod = 2";
-    auto check = [](OdbcConnection& client) {
-        return *single(client.execute("select iYear from QMSYSTEM..UA_Account where cAcc_Id = '001'")) + "/" +
-               *single(client.execute("select bflag from QMDATA_001_2008..GL_mend where iperiod = 2"));
+    auto check = [](OdbcConnection& connection) {
+        return *single(connection.execute("select iYear from QMSYSTEM..UA_Account where cAcc_Id = '001'")) +
+               "/" + *single(connection.execute("select bflag from QMDATA_001_2008..GL_mend where iperiod = 2"));
     };
 
     ASSERT_TRUE(client.setAutocommit(false).succeeded());

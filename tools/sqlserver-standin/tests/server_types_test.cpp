@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"MaxTypeEmpty", {"c", SqlType::VarChar, 9000}, std::string(), "", SQL_VARCHAR},
         TypeCase{
             "MaxTypeNull", {"c", SqlType::NVarChar, 9000}, std::monostate{}, std::nullopt, SQL_WVARCHAR}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ScriptedServerTest, SeveralResultsCountsAndMessagesArriveInOrder)
 {
@@ -176,10 +176,10 @@ TEST_F(ScriptedServerTest, SmallNegotiatedPacketsCarryLongRowsAndRequests)
     std::vector<SqlValue> row;
     for (int i = 0; i < 40; ++i) {
         columns.push_back({"column" + std::to_string(i), SqlType::NVarChar, 100});
-        row.push_back(std::string(50, static_cast<char>('a' + i % 26)));
+        row.emplace_back(std::string(50, static_cast<char>('a' + i % 26)));
     }
     columns.push_back({"long", SqlType::VarChar, 10});
-    row.push_back(longAnsi);
+    row.emplace_back(longAnsi);
     const std::string longRequest = "select /*" + std::string(6000, '-') + "*/ 1";
     engine->answer(longRequest, batchOf({resultSet(columns, {row, row})}));
     OdbcConnection client(connectionTo(*server) + ";PacketSize=512");

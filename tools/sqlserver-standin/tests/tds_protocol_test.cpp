@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Corruption{"PasswordOffsetBeyondEnd", [](Bytes& b) { b[44] = 0xf0, b[45] = 0xff; }},
                       Corruption{"DatabaseOffsetIntoFixedPart", [](Bytes& b) { b[68] = 2, b[69] = 0; }},
                       Corruption{"TruncatedAfterHeader", [](Bytes& b) { b.resize(b.size() - 3); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(TdsLogin, PreLoginRequestGivesItsEncryptionAndBrokenTablesAreRejected)
 {
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncryptionCase{"RequiredAsked", EncryptionSetting::Required, e::on, e::on, Protection::Whole},
         EncryptionCase{"RequiredClientCannot", EncryptionSetting::Required, e::notSupported, e::required,
                        Protection::Refused}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(TdsLogin, UnknownEncryptionValueIsAProtocolError)
 {
@@ -294,7 +294,7 @@ protected:
             std::uint8_t header[packetHeaderSize];
             if (!socket.readExact(header)) return {};
             EXPECT_EQ(header[0], packet_type::reply);
-            Bytes body((header[2] << 8 | header[3]) - packetHeaderSize);
+            Bytes body(static_cast<std::size_t>(header[2] << 8 | header[3]) - packetHeaderSize);
             if (!socket.readExact(body)) return {};
             reply.insert(reply.end(), body.begin(), body.end());
             if (header[1] & 0x01) return reply;
