@@ -33,7 +33,8 @@ using XConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
 XConnection watchTopLevelMaps()
 {
     XConnection connection(xcb_connect(nullptr, nullptr));
-    if (xcb_connection_has_error(connection.get())) return nullptr;
+    if (xcb_connection_has_error(connection.get()))
+        return nullptr;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection.get(), root, XCB_CW_EVENT_MASK, &mask);
@@ -48,11 +49,14 @@ bool waitForMap(xcb_connection_t* connection, Clock::time_point deadline)
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
             const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
             std::free(event);
-            if (mapped) return true;
+            if (mapped)
+                return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0))) < 0) return false;
-        if (xcb_connection_has_error(connection)) return false;
+        if (poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0))) < 0)
+            return false;
+        if (xcb_connection_has_error(connection))
+            return false;
     }
     return false;
 }
@@ -62,13 +66,15 @@ std::optional<double> oneStart(xcb_connection_t* connection, char** argv)
 {
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return std::nullopt;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+        return std::nullopt;
     const bool mapped = waitForMap(connection, start + kMapLimit);
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!mapped) return std::nullopt;
+    if (!mapped)
+        return std::nullopt;
     return elapsed;
 }
 

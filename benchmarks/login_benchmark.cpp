@@ -83,7 +83,8 @@ void LoginListsWith999AccountSets(benchmark::State& state)
         return;
     }
 
-    for (auto _ : state) login->getAccount();
+    for (auto _ : state)
+        login->getAccount();
 
     if (list(*login, u"Cob_Account"_s).count() != kAccountSets ||
         list(*login, u"Cob_Year"_s).count() != kYearsPerAccountSet || !services.messages.shown().empty())
@@ -128,7 +129,8 @@ void LoginOkToMainWindowShown(benchmark::State& state)
         runDeletions();
         state.ResumeTiming();
     }
-    if (!services.messages.shown().empty()) state.SkipWithError(services.messages.shown()[0].text.c_str());
+    if (!services.messages.shown().empty())
+        state.SkipWithError(services.messages.shown()[0].text.c_str());
     runDeletions();
     releaseDbConnection();
 }

@@ -37,15 +37,17 @@ std::string manyAccountSetsScript()
         for (int year = kFirstYear; year < kFirstYear + kYearsPerAccountSet; ++year)
             for (int month = 1; month <= 12; ++month) {
                 char row[96];
-                std::snprintf(row, sizeof row, "'%s', %d, %d, '%d-%02d-01', '%d-%02d-28', 0", id.c_str(), year, month,
-                              year, month, year, month);
+                std::snprintf(row, sizeof row, "'%s', %d, %d, '%d-%02d-01', '%d-%02d-28', 0", id.c_str(),
+                              year, month, year, month, year, month);
                 periods.emplace_back(row);
             }
     }
     std::string script = "USE QMSYSTEM\nGO\nDELETE FROM UA_ACCOUNT\nDELETE FROM UA_period\nGO\n";
-    appendInserts(script, "INSERT INTO UA_ACCOUNT (cAcc_Id, cAcc_Name, cAcc_Path, iYear, iMonth, cAcc_Master) VALUES",
+    appendInserts(script,
+                  "INSERT INTO UA_ACCOUNT (cAcc_Id, cAcc_Name, cAcc_Path, iYear, iMonth, cAcc_Master) VALUES",
                   accounts);
-    appendInserts(script, "INSERT INTO UA_period (cAcc_Id, iYear, iId, dBegin, dEnd, bIsDelete) VALUES", periods);
+    appendInserts(script, "INSERT INTO UA_period (cAcc_Id, iYear, iId, dBegin, dEnd, bIsDelete) VALUES",
+                  periods);
     return script;
 }
 

@@ -17,7 +17,8 @@ int main(int argc, char* argv[])
     famenu::setUpApplication(application);
 
     famenu::InstanceGuard guard(famenu::instanceNameOf(famenu::thisBuild().deliverable));
-    if (!famenu::startUp(guard, famenu::windowMessages())) return 0;
+    if (!famenu::startUp(guard, famenu::windowMessages()))
+        return 0;
 
     famenu::ProcessLifetime lifetime;
     famenu::Navigator navigator(lifetime, famenu::machineRegistry(), famenu::userRegionalDates());

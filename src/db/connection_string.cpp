@@ -17,7 +17,8 @@ constexpr std::string_view kPasswordMask = "********";
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -63,7 +64,8 @@ std::string bracedForFreeTds(std::string_view value, std::string_view keyword)
     if (value.find("};") != std::string_view::npos)
         throw DbError("连接参数 " + std::string(keyword) +
                           " 含有 \"};\"，FreeTDS 驱动程序无法接收。\n"
-                          "The " + std::string(keyword) +
+                          "The " +
+                          std::string(keyword) +
                           " value contains \"};\", which the FreeTDS driver cannot receive.",
                       "HY024", 0);
     return "{" + std::string(value) + "}";
@@ -98,7 +100,8 @@ std::string build(const ConnectionSettings& settings, std::string_view driver, s
     writer.add("DRIVER", driver);
     if (freeTds) {
         const ServerAddress address = resolveServerAddress(settings.server);
-        writer.add("SERVER", address.instance.empty() ? address.host : address.host + "\\" + address.instance);
+        writer.add("SERVER",
+                   address.instance.empty() ? address.host : address.host + "\\" + address.instance);
         if (!address.port.empty())
             writer.add("PORT", address.port);
     } else {

@@ -47,8 +47,9 @@ struct DbConnection::Impl {
 
     void setAutocommit(bool on)
     {
-        const SQLRETURN rc = SQLSetConnectAttrW(
-            dbc(), SQL_ATTR_AUTOCOMMIT, integerAttribute(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+        const SQLRETURN rc = SQLSetConnectAttrW(dbc(), SQL_ATTR_AUTOCOMMIT,
+                                                integerAttribute(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
+                                                SQL_IS_UINTEGER);
         odbc::throwIfFailed(rc, SQL_HANDLE_DBC, dbc(), "SQLSetConnectAttrW(SQL_ATTR_AUTOCOMMIT)");
     }
 
@@ -58,8 +59,9 @@ struct DbConnection::Impl {
     {
         requireOpen();
         odbc::StatementHandle statement = odbc::StatementHandle::allocate(dbc());
-        SQLRETURN rc = SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
-                                       integerAttribute(SQLULEN(std::max(timeoutSeconds, 0))), SQL_IS_UINTEGER);
+        SQLRETURN rc =
+            SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
+                            integerAttribute(SQLULEN(std::max(timeoutSeconds, 0))), SQL_IS_UINTEGER);
         odbc::throwIfFailed(rc, SQL_HANDLE_STMT, statement.get(), "SQLSetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT)");
         odbc::WideString text = odbc::toWide(sql);
         rc = SQLExecDirectW(statement.get(), text.data(), SQLINTEGER(text.size()));
@@ -90,12 +92,13 @@ void DbConnection::open(const ConnectionSettings& settings)
     odbc::throwIfFailed(rc, SQL_HANDLE_DBC, connection.get(), "SQLSetConnectAttrW(SQL_ATTR_LOGIN_TIMEOUT)");
     // A driver manager trace would record the connection string with the password. Not
     // every driver manager accepts the attribute here, so its result does not matter.
-    SQLSetConnectAttrW(connection.get(), SQL_ATTR_TRACE, integerAttribute(SQL_OPT_TRACE_OFF), SQL_IS_UINTEGER);
+    SQLSetConnectAttrW(connection.get(), SQL_ATTR_TRACE, integerAttribute(SQL_OPT_TRACE_OFF),
+                       SQL_IS_UINTEGER);
 
     const std::string connectionString = buildConnectionString(settings, driver);
     odbc::WideString wide = odbc::toWide(connectionString);
-    rc = SQLDriverConnectW(connection.get(), nullptr, wide.data(), SQLSMALLINT(wide.size()), nullptr, 0, nullptr,
-                           SQL_DRIVER_NOPROMPT);
+    rc = SQLDriverConnectW(connection.get(), nullptr, wide.data(), SQLSMALLINT(wide.size()), nullptr, 0,
+                           nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
         throw withoutConnectionString(
             logInFailure(odbc::diagnosticRecords(SQL_HANDLE_DBC, connection.get()), isFreeTdsDriver(driver)),
@@ -162,7 +165,8 @@ void DbConnection::rollback()
     if (!impl_->connection || !impl_->autocommitOff)
         return;
     SQLEndTran(SQL_HANDLE_DBC, impl_->dbc(), SQL_ROLLBACK);
-    SQLSetConnectAttrW(impl_->dbc(), SQL_ATTR_AUTOCOMMIT, integerAttribute(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+    SQLSetConnectAttrW(impl_->dbc(), SQL_ATTR_AUTOCOMMIT, integerAttribute(SQL_AUTOCOMMIT_ON),
+                       SQL_IS_UINTEGER);
     impl_->autocommitOff = false;
 }
 

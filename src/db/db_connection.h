@@ -9,7 +9,7 @@
 namespace famenu {
 
 struct ConnectionSettings {
-    std::string server;    // as the user typed it: "(local)", "host,port", "host\\inst", "tcp:host"
+    std::string server;  // as the user typed it: "(local)", "host,port", "host\\inst", "tcp:host"
     std::string user;
     std::string password;
     std::string database;  // "master" when the connection is opened

@@ -10,9 +10,7 @@ namespace famenu {
 class DbError : public std::runtime_error {
 public:
     DbError(const std::string& description, std::string sqlState, int nativeError)
-        : std::runtime_error(description),
-          sqlState_(std::move(sqlState)),
-          nativeError_(nativeError)
+        : std::runtime_error(description), sqlState_(std::move(sqlState)), nativeError_(nativeError)
     {
     }
     const std::string& sqlState() const { return sqlState_; }

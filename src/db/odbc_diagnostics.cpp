@@ -15,8 +15,8 @@ bool readRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number, Di
                                   SQLSMALLINT(text.size()), &textLength);
     if (rc == SQL_SUCCESS_WITH_INFO && textLength >= SQLSMALLINT(text.size())) {
         text.resize(std::size_t(textLength) + 1);
-        rc = SQLGetDiagRecW(handleType, handle, number, state, &nativeError, text.data(), SQLSMALLINT(text.size()),
-                            &textLength);
+        rc = SQLGetDiagRecW(handleType, handle, number, state, &nativeError, text.data(),
+                            SQLSMALLINT(text.size()), &textLength);
     }
     if (!SQL_SUCCEEDED(rc))
         return false;

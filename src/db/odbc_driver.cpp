@@ -12,7 +12,8 @@ namespace {
 bool sameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -39,9 +40,9 @@ std::vector<std::string> installedDrivers(SQLHENV environment)
     SQLSMALLINT attributesLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     for (;;) {
-        const SQLRETURN rc = SQLDriversW(environment, direction, description, SQLSMALLINT(std::size(description)),
-                                         &descriptionLength, attributes, SQLSMALLINT(std::size(attributes)),
-                                         &attributesLength);
+        const SQLRETURN rc = SQLDriversW(environment, direction, description,
+                                         SQLSMALLINT(std::size(description)), &descriptionLength, attributes,
+                                         SQLSMALLINT(std::size(attributes)), &attributesLength);
         if (!SQL_SUCCEEDED(rc))
             break;
         const auto length = std::min<std::size_t>(std::size_t(std::max<SQLSMALLINT>(descriptionLength, 0)),

@@ -12,8 +12,9 @@ Handle<HandleType> Handle<HandleType>::allocate(SQLHANDLE parent)
     const SQLRETURN rc = SQLAllocHandle(HandleType, parent, &handle);
     if (!SQL_SUCCEEDED(rc)) {
         if (parent == SQL_NULL_HANDLE)
-            throw DbError("无法初始化 ODBC 驱动程序管理器。\nThe ODBC driver manager could not be initialised.",
-                          "HY001", 0);
+            throw DbError(
+                "无法初始化 ODBC 驱动程序管理器。\nThe ODBC driver manager could not be initialised.",
+                "HY001", 0);
         throw diagnosticError(HandleType == SQL_HANDLE_DBC ? SQL_HANDLE_ENV : SQL_HANDLE_DBC, parent,
                               "SQLAllocHandle");
     }

@@ -35,8 +35,8 @@ std::string columnName(SQLHSTMT statement, SQLUSMALLINT column)
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = 0;
     const auto describe = [&] {
-        return SQLDescribeColW(statement, column, name.data(), SQLSMALLINT(name.size()), &nameLength, &dataType,
-                               &size, &digits, &nullable);
+        return SQLDescribeColW(statement, column, name.data(), SQLSMALLINT(name.size()), &nameLength,
+                               &dataType, &size, &digits, &nullable);
     };
     SQLRETURN rc = describe();
     if (rc == SQL_SUCCESS_WITH_INFO && nameLength >= SQLSMALLINT(name.size())) {
@@ -63,8 +63,9 @@ DbValue columnValue(SQLHSTMT statement, SQLUSMALLINT column)
         throwIfFailed(rc, SQL_HANDLE_STMT, statement, "SQLGetData");
         if (indicator == SQL_NULL_DATA)
             return std::nullopt;
-        const bool truncated = rc == SQL_SUCCESS_WITH_INFO &&
-                               (indicator == SQL_NO_TOTAL || std::size_t(indicator) / sizeof(SQLWCHAR) > kPieceCharacters);
+        const bool truncated =
+            rc == SQL_SUCCESS_WITH_INFO &&
+            (indicator == SQL_NO_TOTAL || std::size_t(indicator) / sizeof(SQLWCHAR) > kPieceCharacters);
         if (truncated) {
             text.append(buffer.data(), kPieceCharacters);
             continue;

@@ -11,7 +11,8 @@ namespace {
 bool sameColumnName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -34,8 +35,9 @@ const DbValue& ResultSet::value(std::size_t row, std::size_t column) const
 
 const DbValue& ResultSet::value(std::size_t row, std::string_view columnName) const
 {
-    const auto found = std::find_if(columnNames_.begin(), columnNames_.end(),
-                                    [&](const std::string& name) { return sameColumnName(name, columnName); });
+    const auto found = std::find_if(columnNames_.begin(), columnNames_.end(), [&](const std::string& name) {
+        return sameColumnName(name, columnName);
+    });
     if (found == columnNames_.end())
         throw DbError("结果中没有列 " + std::string(columnName) + "。\nThe result has no column '" +
                           std::string(columnName) + "'.",

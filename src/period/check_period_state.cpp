@@ -23,7 +23,8 @@ std::int16_t toInt16(std::string_view text, std::string_view what)
     int value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() ||
-        value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max()) {
+        value < std::numeric_limits<std::int16_t>::min() ||
+        value > std::numeric_limits<std::int16_t>::max()) {
         throw PeriodValueError("无法读取固定资产期间信息：" + std::string(what) + "“" + std::string(text) +
                                "”不是有效的月份。");
     }
@@ -35,12 +36,12 @@ std::int16_t toInt16(std::string_view text, std::string_view what)
 std::string_view findingMessage(Finding finding)
 {
     switch (finding) {
-    case Finding::MonthMismatch:
-        return "最新可修改月份与最新会计日期所属月份不同，请修复！";
-    case Finding::PeriodMismatch:
-        return "最新会计期间可能与最新可修改月份、最新会计日期所属月份不同，请修复！";
-    case Finding::ClosedMonthGap:
-        return "最新可修改月份-最新已结账月份<>1，请修复！";
+        case Finding::MonthMismatch:
+            return "最新可修改月份与最新会计日期所属月份不同，请修复！";
+        case Finding::PeriodMismatch:
+            return "最新会计期间可能与最新可修改月份、最新会计日期所属月份不同，请修复！";
+        case Finding::ClosedMonthGap:
+            return "最新可修改月份-最新已结账月份<>1，请修复！";
     }
     return {};
 }

@@ -72,12 +72,14 @@ PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId,
     if (!connection.isOpen())
         return load;
 
-    const std::string sql = "select iModiPeri from qmsystem..ua_account_sub where cacc_id=" + std::string(accountId) +
-                            " and iyear=" + std::string(fiscalYear) + " and csub_id='FA'";
+    const std::string sql =
+        "select iModiPeri from qmsystem..ua_account_sub where cacc_id=" + std::string(accountId) +
+        " and iyear=" + std::string(fiscalYear) + " and csub_id='FA'";
     reader.read(sql, "iModiPeri", state.latestModifiableMonth);
-    reader.read("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)", "flagFa", state.latestClosedMonth);
-    const auto startDate =
-        reader.read(accInformationQuery("dStartDate"), "cValue", state.startDate, [&] { load.startMonth = 0; });
+    reader.read("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)", "flagFa",
+                state.latestClosedMonth);
+    const auto startDate = reader.read(accInformationQuery("dStartDate"), "cValue", state.startDate,
+                                       [&] { load.startMonth = 0; });
     if (startDate) {
         const auto date = dates.parse(*startDate);
         if (!date)

@@ -29,7 +29,7 @@ public:
 // Runs the six reads in their fixed order; each missing value is reported through
 // messages the moment it is found. Nothing is read when the connection is not open.
 // Throws DbError for a database failure and DateConversionError for an unreadable start date.
-PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId,
-                           std::string_view fiscalYear, const RegionalDates& dates, Messages& messages);
+PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId, std::string_view fiscalYear,
+                           const RegionalDates& dates, Messages& messages);
 
 }  // namespace famenu

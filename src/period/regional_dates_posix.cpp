@@ -41,10 +41,7 @@ public:
         return parseLocaleDate(text);
     }
 
-    std::string formatShort(const CalendarDate& date) const override
-    {
-        return formatYearFirstDate(date);
-    }
+    std::string formatShort(const CalendarDate& date) const override { return formatYearFirstDate(date); }
 };
 
 }  // namespace

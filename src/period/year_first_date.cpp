@@ -11,7 +11,8 @@ namespace {
 std::optional<int> readNumber(std::string_view text, std::size_t& pos, std::size_t maxDigits)
 {
     const std::size_t start = pos;
-    while (pos < text.size() && pos - start < maxDigits && std::isdigit(static_cast<unsigned char>(text[pos])))
+    while (pos < text.size() && pos - start < maxDigits &&
+           std::isdigit(static_cast<unsigned char>(text[pos])))
         ++pos;
     if (pos == start)
         return std::nullopt;

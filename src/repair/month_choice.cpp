@@ -26,7 +26,8 @@ std::optional<std::size_t> initialMonthSelection(const std::vector<std::string>&
 bool confirmClosedMonth(std::string_view selectedEntry, std::int16_t& closedMonth, Messages& messages)
 {
     int month = 0;
-    const auto [end, error] = std::from_chars(selectedEntry.data(), selectedEntry.data() + selectedEntry.size(), month);
+    const auto [end, error] =
+        std::from_chars(selectedEntry.data(), selectedEntry.data() + selectedEntry.size(), month);
     if (error != std::errc{} || end != selectedEntry.data() + selectedEntry.size())
         throw PeriodValueError("“" + std::string(selectedEntry) + "”不是有效的月份。");
     closedMonth = static_cast<std::int16_t>(month);
@@ -37,7 +38,8 @@ bool confirmClosedMonth(std::string_view selectedEntry, std::int16_t& closedMont
         return false;
     }
     const std::string question = "您确定最新已结账月份是：" + std::string(selectedEntry) + "月吗？";
-    return messages.show(question, MessageStyle::YesNo, std::string(kMonthQuestionTitle)) == MessageAnswer::Yes;
+    return messages.show(question, MessageStyle::YesNo, std::string(kMonthQuestionTitle)) ==
+           MessageAnswer::Yes;
 }
 
 bool closingKeepsTheMonth(std::int16_t closedMonth)

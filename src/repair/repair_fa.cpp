@@ -10,7 +10,8 @@
 namespace famenu {
 namespace {
 
-RepairInputs repairInputs(const AppState& state, std::string_view latestAccountingDate, const RegionalDates& dates)
+RepairInputs repairInputs(const AppState& state, std::string_view latestAccountingDate,
+                          const RegionalDates& dates)
 {
     const auto date = dates.parse(latestAccountingDate);
     if (!date) {
@@ -51,7 +52,8 @@ void sendRepair(DbConnection& connection, const RepairInputs& inputs)
 
 }  // namespace
 
-std::string repairPreview(const AppState& state, std::string_view latestAccountingDate, const RegionalDates& dates)
+std::string repairPreview(const AppState& state, std::string_view latestAccountingDate,
+                          const RegionalDates& dates)
 {
     const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
     std::string preview;

@@ -15,7 +15,9 @@ void runRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state,
     if (state.closedMonth == 0 && !windows.monthWindow.chooseClosedMonth())
         return;
 
-    Message question{std::string(kRepairQuestion), MessageStyle::YesNo, {},
+    Message question{std::string(kRepairQuestion),
+                     MessageStyle::YesNo,
+                     {},
                      repairPreview(state, shown.latestAccountingDate, dates)};
     if (messages.show(question) != MessageAnswer::Yes)
         return;

@@ -29,8 +29,7 @@ struct RepairFlowWindows {
 // The check with all its messages; then, when it found something, the month window
 // (while no month is chosen), the repair question and the repair. needsRepair is the
 // main window's field, set by the check.
-void runRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state,
-                   RepairFlowWindows windows, DbConnection& connection, const RegionalDates& dates,
-                   Messages& messages);
+void runRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state, RepairFlowWindows windows,
+                   DbConnection& connection, const RegionalDates& dates, Messages& messages);
 
 }  // namespace famenu

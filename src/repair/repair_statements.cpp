@@ -14,7 +14,8 @@ std::vector<std::string> repairUpdates(const RepairInputs& in)
         "update AccInformation set cValue='" + in.newWritableDateText +
             "' WHERE (cSysID = 'fa') AND cName='dWritableDate'",
         "update AccInformation set cValue=" + nextMonth + " WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
-        "update AccInformation set cValue=" + month + " WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
+        "update AccInformation set cValue=" + month +
+            " WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
         "update GL_mEnd set bflag_FA=1 WHERE iperiod<=" + month,
         "update GL_mEnd set bflag_FA=0 WHERE iperiod>" + month,
     };

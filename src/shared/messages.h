@@ -27,8 +27,7 @@ public:
     virtual ~Messages() = default;
     virtual MessageAnswer show(const Message& message) = 0;
 
-    MessageAnswer show(std::string text, MessageStyle style = MessageStyle::OkOnly,
-                       std::string title = {})
+    MessageAnswer show(std::string text, MessageStyle style = MessageStyle::OkOnly, std::string title = {})
     {
         return show(Message{std::move(text), style, std::move(title), {}});
     }

@@ -91,8 +91,8 @@ std::string ReadMachineRegistryText(MachineRegistry& registry, std::string_view 
         unsigned long type = kRegSz;
         unsigned long size = kBufferLength;
         // Whatever the query reports, the buffer decides: untouched blanks mean "no text".
-        registry.queryValue(key.handle(), valueName, type,
-                            reinterpret_cast<unsigned char*>(ansi.data()), size);
+        registry.queryValue(key.handle(), valueName, type, reinterpret_cast<unsigned char*>(ansi.data()),
+                            size);
 
         const std::string buffer = fitToCharacters(registry.ansiToUtf8(ansi), kBufferLength);
         if (trimBlanks(buffer).empty())
@@ -107,8 +107,7 @@ std::string ReadMachineRegistryText(MachineRegistry& registry, std::string_view 
     }
 }
 
-bool IsEditionInstalled(std::string_view editionName, MachineRegistry& registry,
-                        Messages& messages)
+bool IsEditionInstalled(std::string_view editionName, MachineRegistry& registry, Messages& messages)
 {
     bool installed = false;
     // Every code is read, also after one was found: each read may have its own message.

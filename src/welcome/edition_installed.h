@@ -41,8 +41,7 @@ inline constexpr std::array<EditionProductCodes, 13> kEditionProductCodes{{
 
 // True when the DisplayName under (one of) the edition's product code(s) is not empty.
 // A name in no row reads the uninstall key itself.
-bool IsEditionInstalled(std::string_view editionName, MachineRegistry& registry,
-                        Messages& messages);
+bool IsEditionInstalled(std::string_view editionName, MachineRegistry& registry, Messages& messages);
 
 // The text of a machine registry value as read into a 128-character buffer, in UTF-8;
 // "" when the key is missing, the value is missing, empty or too long. A buffer that holds

@@ -13,7 +13,10 @@ EditionProfile& profile()
 
 }  // namespace
 
-const EditionProfile& editionProfile() { return profile(); }
+const EditionProfile& editionProfile()
+{
+    return profile();
+}
 
 void LoadEditionProfile()
 {

@@ -25,13 +25,13 @@ public:
         return status;
     }
 
-    long queryValue(KeyHandle key, std::string_view valueName, unsigned long& type,
-                    unsigned char* data, unsigned long& size) override
+    long queryValue(KeyHandle key, std::string_view valueName, unsigned long& type, unsigned char* data,
+                    unsigned long& size) override
     {
         DWORD valueType = type;
         DWORD valueSize = size;
-        const LSTATUS status = RegQueryValueExA(toHkey(key), std::string(valueName).c_str(),
-                                                nullptr, &valueType, data, &valueSize);
+        const LSTATUS status = RegQueryValueExA(toHkey(key), std::string(valueName).c_str(), nullptr,
+                                                &valueType, data, &valueSize);
         type = valueType;
         size = valueSize;
         return status;
@@ -50,8 +50,7 @@ public:
         const int utf8Length =
             WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
         std::string utf8(static_cast<std::size_t>(utf8Length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), utf8Length, nullptr,
-                            nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), utf8Length, nullptr, nullptr);
         return utf8;
     }
 };

@@ -18,8 +18,11 @@ std::optional<std::u16string> utf8ToUtf16(std::string_view text)
     std::u16string out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3
-                                 : lead >> 3 == 0x1E ? 4 : 0;
+        const std::size_t length = lead < 0x80         ? 1
+                                   : lead >> 5 == 0x6  ? 2
+                                   : lead >> 4 == 0xE  ? 3
+                                   : lead >> 3 == 0x1E ? 4
+                                                       : 0;
         if (length == 0 || i + length > text.size())
             return std::nullopt;
         char32_t c = length == 1 ? lead : lead & (0x7F >> length);
@@ -71,8 +74,8 @@ std::optional<RegistryHive> readMachineHive()
 std::u16string thirtyTwoBitViewPath(std::u16string_view path, HiveArch arch)
 {
     auto components = pathComponents(path);
-    if (arch == HiveArch::Win64 && components.size() >= 2 && foldCase(components[0]) == u"SOFTWARE"
-        && foldCase(components[1]) != u"WOW6432NODE")
+    if (arch == HiveArch::Win64 && components.size() >= 2 && foldCase(components[0]) == u"SOFTWARE" &&
+        foldCase(components[1]) != u"WOW6432NODE")
         components.insert(components.begin() + 1, u"Wow6432Node");
     std::u16string result;
     for (const auto component : components) {
@@ -102,9 +105,8 @@ long WineMachineRegistry::openKey(std::string_view path, KeyHandle& out)
     return kRegistrySuccess;
 }
 
-long WineMachineRegistry::queryValue(KeyHandle key, std::string_view valueName,
-                                     unsigned long& type, unsigned char* data,
-                                     unsigned long& size)
+long WineMachineRegistry::queryValue(KeyHandle key, std::string_view valueName, unsigned long& type,
+                                     unsigned char* data, unsigned long& size)
 {
     const auto open = openKeys_.find(key);
     if (open == openKeys_.end())

@@ -15,8 +15,8 @@ namespace famenu::wine {
 class WineMachineRegistry final : public MachineRegistry {
 public:
     long openKey(std::string_view path, KeyHandle& out) override;
-    long queryValue(KeyHandle key, std::string_view valueName, unsigned long& type,
-                    unsigned char* data, unsigned long& size) override;
+    long queryValue(KeyHandle key, std::string_view valueName, unsigned long& type, unsigned char* data,
+                    unsigned long& size) override;
     void closeKey(KeyHandle key) override;
     std::string ansiToUtf8(std::string_view bytes) const override;
 

@@ -39,10 +39,9 @@ void appendUtf8(std::string& out, char32_t c)
 // CP1252 bytes 0x80-0x9F; the five bytes the code page leaves undefined map to C1 controls,
 // as Windows maps them.
 constexpr std::array<char16_t, 32> kCp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 char16_t cp1252ToUnit(unsigned char byte)
@@ -121,8 +120,7 @@ AnsiCodePage ansiCodePageOfLocale()
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value && *value)
-            return std::string_view(value).starts_with("zh_CN") ? AnsiCodePage::Cp936
-                                                                : AnsiCodePage::Cp1252;
+            return std::string_view(value).starts_with("zh_CN") ? AnsiCodePage::Cp936 : AnsiCodePage::Cp1252;
     }
     return AnsiCodePage::Cp1252;
 }

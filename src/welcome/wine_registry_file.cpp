@@ -122,32 +122,48 @@ std::optional<std::u16string> unescape(std::string_view line, std::size_t& pos, 
             return std::nullopt;
         const char escaped = line[pos++];
         switch (escaped) {
-        case 'a': out += u'\a'; break;
-        case 'b': out += u'\b'; break;
-        case 'e': out += u'\x1b'; break;
-        case 'f': out += u'\f'; break;
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
-        case 'v': out += u'\v'; break;
-        case 'x': {
-            char16_t unit = 0;
-            std::size_t digits = 0;
-            for (; digits < 4 && pos < line.size() && isHexDigit(line[pos]); ++digits)
-                unit = static_cast<char16_t>(unit * 16 + hexDigitValue(line[pos++]));
-            out += digits == 0 ? u'x' : unit;
-            break;
-        }
-        default:
-            if (escaped >= '0' && escaped <= '7') {
-                char16_t unit = static_cast<char16_t>(escaped - '0');
-                for (int more = 0; more < 2 && pos < line.size() && line[pos] >= '0' && line[pos] <= '7';
-                     ++more)
-                    unit = static_cast<char16_t>(unit * 8 + (line[pos++] - '0'));
-                out += unit;
-            } else {
-                out += static_cast<char16_t>(static_cast<unsigned char>(escaped));
+            case 'a':
+                out += u'\a';
+                break;
+            case 'b':
+                out += u'\b';
+                break;
+            case 'e':
+                out += u'\x1b';
+                break;
+            case 'f':
+                out += u'\f';
+                break;
+            case 'n':
+                out += u'\n';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            case 'v':
+                out += u'\v';
+                break;
+            case 'x': {
+                char16_t unit = 0;
+                std::size_t digits = 0;
+                for (; digits < 4 && pos < line.size() && isHexDigit(line[pos]); ++digits)
+                    unit = static_cast<char16_t>(unit * 16 + hexDigitValue(line[pos++]));
+                out += digits == 0 ? u'x' : unit;
+                break;
             }
+            default:
+                if (escaped >= '0' && escaped <= '7') {
+                    char16_t unit = static_cast<char16_t>(escaped - '0');
+                    for (int more = 0; more < 2 && pos < line.size() && line[pos] >= '0' && line[pos] <= '7';
+                         ++more)
+                        unit = static_cast<char16_t>(unit * 8 + (line[pos++] - '0'));
+                    out += unit;
+                } else {
+                    out += static_cast<char16_t>(static_cast<unsigned char>(escaped));
+                }
         }
     }
     return std::nullopt;

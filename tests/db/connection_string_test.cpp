@@ -27,22 +27,22 @@ TEST_P(ServerAddressTest, ResolvesWhatUsersType)
     EXPECT_EQ(address.port, c.port);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ServerForms, ServerAddressTest,
-    ::testing::Values(AddressCase{"(local)", "127.0.0.1", "", "1433"}, AddressCase{".", "127.0.0.1", "", "1433"},
-                      AddressCase{"localhost", "127.0.0.1", "", "1433"},
-                      AddressCase{"LOCALHOST", "127.0.0.1", "", "1433"},
-                      AddressCase{"127.0.0.1", "127.0.0.1", "", "1433"},
-                      AddressCase{"dbhost", "dbhost", "", "1433"},
-                      AddressCase{"dbhost,14330", "dbhost", "", "14330"},
-                      AddressCase{" dbhost , 14330 ", "dbhost", "", "14330"},
-                      AddressCase{"dbhost\\SQLEXPRESS", "dbhost", "SQLEXPRESS", ""},
-                      AddressCase{"(local)\\W7", "127.0.0.1", "W7", ""},
-                      AddressCase{".\\W7,1500", "127.0.0.1", "W7", "1500"},
-                      AddressCase{"tcp:dbhost", "dbhost", "", "1433"},
-                      AddressCase{"TCP:dbhost,1500", "dbhost", "", "1500"},
-                      AddressCase{"tcp:(local)", "127.0.0.1", "", "1433"},
-                      AddressCase{"tcp:dbhost\\INST", "dbhost", "INST", ""}));
+INSTANTIATE_TEST_SUITE_P(ServerForms, ServerAddressTest,
+                         ::testing::Values(AddressCase{"(local)", "127.0.0.1", "", "1433"},
+                                           AddressCase{".", "127.0.0.1", "", "1433"},
+                                           AddressCase{"localhost", "127.0.0.1", "", "1433"},
+                                           AddressCase{"LOCALHOST", "127.0.0.1", "", "1433"},
+                                           AddressCase{"127.0.0.1", "127.0.0.1", "", "1433"},
+                                           AddressCase{"dbhost", "dbhost", "", "1433"},
+                                           AddressCase{"dbhost,14330", "dbhost", "", "14330"},
+                                           AddressCase{" dbhost , 14330 ", "dbhost", "", "14330"},
+                                           AddressCase{"dbhost\\SQLEXPRESS", "dbhost", "SQLEXPRESS", ""},
+                                           AddressCase{"(local)\\W7", "127.0.0.1", "W7", ""},
+                                           AddressCase{".\\W7,1500", "127.0.0.1", "W7", "1500"},
+                                           AddressCase{"tcp:dbhost", "dbhost", "", "1433"},
+                                           AddressCase{"TCP:dbhost,1500", "dbhost", "", "1500"},
+                                           AddressCase{"tcp:(local)", "127.0.0.1", "", "1433"},
+                                           AddressCase{"tcp:dbhost\\INST", "dbhost", "INST", ""}));
 
 ConnectionSettings settingsWith(std::string server, std::string password)
 {
@@ -87,9 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"FreeTdsSpecialCharacters", "dbhost", "Demo;2008}", "FreeTDS",
                    "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={Demo;2008}};DATABASE={master};"
                    "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
-        StringCase{"FreeTdsKeywordInPassword", "dbhost", "{a=b}c;UID=x", "FreeTDS",
-                   "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={{a=b}c;UID=x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
+        StringCase{
+            "FreeTdsKeywordInPassword", "dbhost", "{a=b}c;UID=x", "FreeTDS",
+            "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={{a=b}c;UID=x};DATABASE={master};"
+            "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
         StringCase{"FreeTdsServerWithSemicolon", "db;host=x,1500", "x", "FreeTDS",
                    "DRIVER={FreeTDS};SERVER={db;host=x};PORT={1500};UID={sa};PWD={x};DATABASE={master};"
                    "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
@@ -110,7 +111,8 @@ TEST(ConnectionString, RefusesAValueFreeTdsWouldCutShort)
         buildConnectionString(settingsWith("dbhost", "x};UID={evil"), "FreeTDS");
         FAIL() << "expected DbError";
     } catch (const DbError& error) {
-        EXPECT_EQ(std::string(error.what()).find("evil"), std::string::npos) << "the message must not quote it";
+        EXPECT_EQ(std::string(error.what()).find("evil"), std::string::npos)
+            << "the message must not quote it";
     }
     EXPECT_THROW(buildConnectionString(settingsWith("db};host", "x"), "FreeTDS"), DbError);
 }

@@ -146,7 +146,8 @@ TEST_F(DbConnectionTest, OpenFailsWhereNothingListens)
     const LocalSocket closed(false);
     EXPECT_FALSE(OpenDbConnection(closed.serverText(), "sa", standin.saPassword(), messages));
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_TRUE(contains(messages.shown().front().text, "Unable to connect")) << messages.shown().front().text;
+    EXPECT_TRUE(contains(messages.shown().front().text, "Unable to connect"))
+        << messages.shown().front().text;
     EXPECT_FALSE(dbConnection().isOpen());
 }
 
@@ -177,7 +178,8 @@ TEST_F(OpenConnectionTest, SwitchesTheDefaultDatabase)
 {
     connection.setDefaultDatabase("QMDATA_001_2008");
     EXPECT_EQ(standin.batches(), std::vector<std::string>{"USE [QMDATA_001_2008]"});
-    const ResultSet result = connection.query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)");
+    const ResultSet result =
+        connection.query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)");
     ASSERT_EQ(result.rowCount(), 1u);
     EXPECT_EQ(result.value(0, "flagFa"), DbValue("2"));
 }
@@ -193,7 +195,8 @@ TEST_F(OpenConnectionTest, UnknownDefaultDatabaseIsError911AndTheConnectionStays
         EXPECT_TRUE(contains(error.what(), "QMDATA_999_2008")) << error.what();
     }
     EXPECT_TRUE(connection.isOpen());
-    EXPECT_EQ(connection.query("SELECT name FROM DBTEST..T WHERE id = 3").value(0, std::size_t{0}), DbValue("中文"));
+    EXPECT_EQ(connection.query("SELECT name FROM DBTEST..T WHERE id = 3").value(0, std::size_t{0}),
+              DbValue("中文"));
 }
 
 TEST_F(OpenConnectionTest, KeepsNullApartFromEmptyText)
@@ -217,8 +220,9 @@ TEST_F(OpenConnectionTest, ChineseTextRoundTripsAndLongValuesArriveWhole)
     std::string longText;
     for (int i = 0; i < 1500; ++i)
         longText += "汉z";
-    standin.runScript("CREATE TABLE DBTEST..L (v nvarchar(4000) NULL)\nGO\nINSERT INTO DBTEST..L (v) VALUES (N'" +
-                      longText + "')");
+    standin.runScript(
+        "CREATE TABLE DBTEST..L (v nvarchar(4000) NULL)\nGO\nINSERT INTO DBTEST..L (v) VALUES (N'" +
+        longText + "')");
     EXPECT_EQ(connection.query("SELECT v FROM DBTEST..L").value(0, std::size_t{0}), DbValue(longText));
 }
 
@@ -262,7 +266,8 @@ TEST_P(FaultTest, AFailedBatchGivesTheServersNumberAndText)
             if (asQuery)
                 connection.query("SELECT sID FROM fa_models");
             else
-                connection.execute("insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ");
+                connection.execute(
+                    "insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ");
             ADD_FAILURE() << "expected DbError";
         } catch (const DbError& error) {
             EXPECT_EQ(error.nativeError(), c.number);
@@ -275,9 +280,10 @@ TEST_P(FaultTest, AFailedBatchGivesTheServersNumberAndText)
 INSTANTIATE_TEST_SUITE_P(Errors, FaultTest,
                          ::testing::Values(FaultCase{"ForeignKey", 547, "The statement conflicted."},
                                            FaultCase{"UserError", 50000, "自定义错误 custom failure"},
-                                           FaultCase{"Conversion", 245,
-                                                     "Conversion failed when converting the varchar value 'x' "
-                                                     "to data type int."}),
+                                           FaultCase{
+                                               "Conversion", 245,
+                                               "Conversion failed when converting the varchar value 'x' "
+                                               "to data type int."}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(OpenConnectionTest, ADroppedConnectionIsAnErrorAndReopeningRecovers)
@@ -301,7 +307,8 @@ TEST_F(OpenConnectionTest, QueryTimeOutCancelsASlowStatement)
     } catch (const DbError& error) {
         EXPECT_EQ(error.sqlState(), "HYT00") << error.what();
     }
-    EXPECT_EQ(connection.query("SELECT name FROM DBTEST..T WHERE id = 3").value(0, std::size_t{0}), DbValue("中文"));
+    EXPECT_EQ(connection.query("SELECT name FROM DBTEST..T WHERE id = 3").value(0, std::size_t{0}),
+              DbValue("中文"));
 }
 
 TEST_F(OpenConnectionTest, RolledBackWorkLeavesDataUnchangedAndCommittedWorkStays)

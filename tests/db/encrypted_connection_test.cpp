@@ -7,7 +7,6 @@
 #include "support/wire_recorder.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace famenu {

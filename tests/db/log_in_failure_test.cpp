@@ -1,7 +1,6 @@
 #include "db/log_in_failure.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

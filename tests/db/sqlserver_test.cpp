@@ -1,7 +1,6 @@
 // The same layer against a real SQL Server, where one is at hand:
 //   FAMENU_TEST_SQLSERVER=host,1433 FAMENU_TEST_SA_PASSWORD=... db_sqlserver_tests
 #include "db/db_connection.h"
-
 #include "db/db_error.h"
 
 #include <cstdlib>

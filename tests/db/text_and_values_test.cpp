@@ -1,10 +1,9 @@
 // The pure pieces under the database layer: UTF-8 <-> UTF-16, account labels, result lookups.
-#include "shared/app_state.h"
-
 #include "db/db_error.h"
 #include "db/mod_function.h"
 #include "db/odbc_text.h"
 #include "db/result_set.h"
+#include "shared/app_state.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -14,7 +13,8 @@ namespace {
 
 TEST(OdbcText, RoundTripsChineseAndCharactersBeyondTheBasicPlane)
 {
-    for (const std::string& text : std::initializer_list<std::string>{"", "abc", "演示科技有限公司", "é€", "😀 x", std::string("a\0b", 3)}) {
+    for (const std::string& text : std::initializer_list<std::string>{"", "abc", "演示科技有限公司", "é€",
+                                                                      "😀 x", std::string("a\0b", 3)}) {
         const odbc::WideString wide = odbc::toWide(text);
         EXPECT_EQ(odbc::toUtf8(wide), text);
     }
@@ -47,11 +47,13 @@ TEST_P(AccountLabelTest, TakesUpToThreeCharactersFromTheSecond)
 INSTANTIATE_TEST_SUITE_P(Labels, AccountLabelTest,
                          ::testing::Values(LabelCase{"[001]演示科技有限公司", "001"}, LabelCase{"[1]", "1]"},
                                            LabelCase{"", ""}, LabelCase{"[", ""}, LabelCase{"[01", "01"},
-                                           LabelCase{"[演示科技]", "演示科"}, LabelCase{"演示科技", "示科技"}));
+                                           LabelCase{"[演示科技]", "演示科"},
+                                           LabelCase{"演示科技", "示科技"}));
 
 TEST(ResultSet, LooksUpColumnsByNameWithoutRegardToCase)
 {
-    const ResultSet result({"iYear", "cAcc_Name"}, {{DbValue("2008"), std::nullopt}, {DbValue(""), DbValue("x")}});
+    const ResultSet result({"iYear", "cAcc_Name"},
+                           {{DbValue("2008"), std::nullopt}, {DbValue(""), DbValue("x")}});
     EXPECT_EQ(result.rowCount(), 2u);
     EXPECT_EQ(result.value(0, "IYEAR"), DbValue("2008"));
     EXPECT_EQ(result.value(0, "cacc_name"), std::nullopt);

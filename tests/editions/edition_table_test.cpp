@@ -19,9 +19,9 @@ struct ExpectedEdition {
 };
 
 constexpr ExpectedEdition kExpected[] = {
-    {"famenu-repair-10sp", "W7.10SP", 38, "038"},   {"famenu-repair-11a", "W7.11(A)", 39, "039"},
-    {"famenu-repair-12", "W7.12", 40, "040"},       {"famenu-repair-vela20", "Vela(2.0)", 41, "041"},
-    {"famenu-repair-20sp", "W7.20SP", 42, "042"},   {"famenu-repair-21", "W7.21", 43, "043"},
+    {"famenu-repair-10sp", "W7.10SP", 38, "038"}, {"famenu-repair-11a", "W7.11(A)", 39, "039"},
+    {"famenu-repair-12", "W7.12", 40, "040"},     {"famenu-repair-vela20", "Vela(2.0)", 41, "041"},
+    {"famenu-repair-20sp", "W7.20SP", 42, "042"}, {"famenu-repair-21", "W7.21", 43, "043"},
     {"famenu-repair-30sp", "W7.30SP", 44, "044"},
 };
 

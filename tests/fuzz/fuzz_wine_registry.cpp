@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 buffer.fill(' ');
                 unsigned long type = famenu::kRegSz;
                 unsigned long written = buffer.size();
-                if (queryValueAsAnsi(value, codePage, type, buffer.data(), written) == famenu::kRegistrySuccess
-                    && written > buffer.size())
+                if (queryValueAsAnsi(value, codePage, type, buffer.data(), written) ==
+                        famenu::kRegistrySuccess &&
+                    written > buffer.size())
                     __builtin_trap();  // reported more than the buffer holds
                 ansiToUtf8({reinterpret_cast<const char*>(buffer.data()), buffer.size()}, codePage);
             }

@@ -41,27 +41,28 @@ TEST_P(CheckCases, FindsExactlyTheseInOrder)
 using enum Finding;
 INSTANTIATE_TEST_SUITE_P(
     Table, CheckCases,
-    ::testing::Values(CheckCase{"consistent", "4", "2008-04-30", "4", "3", {}},
-                      CheckCase{"month_only", "4", "2008-05-30", "4", "3", {MonthMismatch}},
-                      CheckCase{"month_then_gap", "4", "2008-05-30", "9", "1", {MonthMismatch, ClosedMonthGap}},
-                      CheckCase{"period_only", "4", "2008-04-30", "5", "3", {PeriodMismatch}},
-                      CheckCase{"period_then_gap", "4", "2008-04-30", "5", "2", {PeriodMismatch, ClosedMonthGap}},
-                      CheckCase{"january_after_nothing_closed", "1", "2008-1-15", "1", "0", {}},
-                      CheckCase{"gap_zero", "3", "2008/3/1", "3", "3", {ClosedMonthGap}},
-                      CheckCase{"gap_two", "5", "2008.5.1", "5", "3", {ClosedMonthGap}},
-                      CheckCase{"gap_negative", "3", "2008-03-01 00:00:00.000", "3", "4", {ClosedMonthGap}},
-                      CheckCase{"blanks_around_numbers", " 4 ", "2008-04-30", "4 ", " 3", {}}),
+    ::testing::Values(
+        CheckCase{"consistent", "4", "2008-04-30", "4", "3", {}},
+        CheckCase{"month_only", "4", "2008-05-30", "4", "3", {MonthMismatch}},
+        CheckCase{"month_then_gap", "4", "2008-05-30", "9", "1", {MonthMismatch, ClosedMonthGap}},
+        CheckCase{"period_only", "4", "2008-04-30", "5", "3", {PeriodMismatch}},
+        CheckCase{"period_then_gap", "4", "2008-04-30", "5", "2", {PeriodMismatch, ClosedMonthGap}},
+        CheckCase{"january_after_nothing_closed", "1", "2008-1-15", "1", "0", {}},
+        CheckCase{"gap_zero", "3", "2008/3/1", "3", "3", {ClosedMonthGap}},
+        CheckCase{"gap_two", "5", "2008.5.1", "5", "3", {ClosedMonthGap}},
+        CheckCase{"gap_negative", "3", "2008-03-01 00:00:00.000", "3", "4", {ClosedMonthGap}},
+        CheckCase{"blanks_around_numbers", " 4 ", "2008-04-30", "4 ", " 3", {}}),
     [](const auto& row) { return row.param.name; });
 
 TEST(ConsistencyCheck, UnreadableValuesStopTheCheckWithoutAFinding)
 {
     const PeriodState unreadable[] = {
-        stateOf("", "2008-04-30", "4", "3"),          // empty boxes after skipped reads
-        stateOf("abc", "2008-04-30", "4", "3"),       // not a number
-        stateOf("4", "2008-04-30", "4", "40000"),     // outside 16 bits
-        stateOf("4", "2008-04-31", "4", "3"),         // no such day
-        stateOf("4", "not a date", "4", "3"),         //
-        stateOf("4", "2008-04-30", "4.5", "3"),       // not a whole number
+        stateOf("", "2008-04-30", "4", "3"),            // empty boxes after skipped reads
+        stateOf("abc", "2008-04-30", "4", "3"),         // not a number
+        stateOf("4", "2008-04-30", "4", "40000"),       // outside 16 bits
+        stateOf("4", "2008-04-31", "4", "3"),           // no such day
+        stateOf("4", "not a date", "4", "3"),           //
+        stateOf("4", "2008-04-30", "4.5", "3"),         // not a whole number
         stateOf("32767", "2008-04-30", "4", "-32768"),  // difference outside 16 bits
     };
     for (const PeriodState& state : unreadable) {
@@ -77,8 +78,9 @@ TEST(ConsistencyCheck, ShowsOneMessagePerFindingOrTheAllClear)
 {
     testing::ScriptedMessages messages;
     EXPECT_TRUE(runConsistencyCheck(stateOf("4", "2008-05-30", "9", "1"), userRegionalDates(), messages));
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"最新可修改月份与最新会计日期所属月份不同，请修复！",
-                                                          "最新可修改月份-最新已结账月份<>1，请修复！"}));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"最新可修改月份与最新会计日期所属月份不同，请修复！",
+                                        "最新可修改月份-最新已结账月份<>1，请修复！"}));
     for (const Message& m : messages.shown()) {
         EXPECT_EQ(m.style, MessageStyle::OkOnly);
         EXPECT_EQ(m.title, "固定资产菜单修复工具");
@@ -90,8 +92,8 @@ TEST(ConsistencyCheck, ShowsOneMessagePerFindingOrTheAllClear)
 
     messages.clear();
     EXPECT_TRUE(runConsistencyCheck(stateOf("4", "2008-04-30", "5", "3"), userRegionalDates(), messages));
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{"最新会计期间可能与最新可修改月份、最新会计日期所属月份不同，请修复！"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{
+                                    "最新会计期间可能与最新可修改月份、最新会计日期所属月份不同，请修复！"});
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ const std::vector<std::string> kReadsOf001In2008 = {
     "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='dStartDate'",
     "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='dWritableDate'",
     "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
-    "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
+    "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND "
+    "cName='iLastSendDeprPeriod'",
 };
 
 class LoadPeriodStateTest : public ::testing::Test {
@@ -87,21 +88,27 @@ TEST_P(MissingValues, ShowZeroReportEachAndGoOnReading)
 INSTANTIATE_TEST_SUITE_P(
     Table, MissingValues,
     ::testing::Values(
-        MissingCase{"no_fa_row_in_system_database",
-                    "USE QMSYSTEM\nUPDATE ua_account_sub SET cSub_Id='XX' WHERE cAcc_Id='001' AND cSub_Id='FA'", 1,
-                    &PeriodState::latestModifiableMonth},
+        MissingCase{
+            "no_fa_row_in_system_database",
+            "USE QMSYSTEM\nUPDATE ua_account_sub SET cSub_Id='XX' WHERE cAcc_Id='001' AND cSub_Id='FA'", 1,
+            &PeriodState::latestModifiableMonth},
         MissingCase{"no_closed_period", "USE QMDATA_001_2008\nUPDATE GL_mend SET bflag_FA=0", 1,
                     &PeriodState::latestClosedMonth},
-        MissingCase{"entry_absent", "USE QMDATA_001_2008\nUPDATE AccInformation SET cName='gone' WHERE cName='dWritableDate'",
+        MissingCase{"entry_absent",
+                    "USE QMDATA_001_2008\nUPDATE AccInformation SET cName='gone' WHERE cName='dWritableDate'",
                     1, &PeriodState::latestAccountingDate},
-        MissingCase{"entry_empty", "USE QMDATA_001_2008\nUPDATE AccInformation SET cValue='' WHERE cName='iLastPeriod'", 1,
+        MissingCase{"entry_empty",
+                    "USE QMDATA_001_2008\nUPDATE AccInformation SET cValue='' WHERE cName='iLastPeriod'", 1,
                     &PeriodState::latestAccountingPeriod},
-        MissingCase{"entry_null", "USE QMDATA_001_2008\nUPDATE AccInformation SET cValue=NULL WHERE cName='iLastSendDeprPeriod'",
-                    1, &PeriodState::lastDepreciationPeriod},
-        MissingCase{"two_entries_absent",
-                    "USE QMDATA_001_2008;\nUPDATE AccInformation SET cName='gone' WHERE cName='dWritableDate';\n"
-                    "UPDATE AccInformation SET cName='gone' WHERE cName='iLastPeriod'",
-                    2, &PeriodState::latestAccountingPeriod}),
+        MissingCase{
+            "entry_null",
+            "USE QMDATA_001_2008\nUPDATE AccInformation SET cValue=NULL WHERE cName='iLastSendDeprPeriod'", 1,
+            &PeriodState::lastDepreciationPeriod},
+        MissingCase{
+            "two_entries_absent",
+            "USE QMDATA_001_2008;\nUPDATE AccInformation SET cName='gone' WHERE cName='dWritableDate';\n"
+            "UPDATE AccInformation SET cName='gone' WHERE cName='iLastPeriod'",
+            2, &PeriodState::latestAccountingPeriod}),
     [](const auto& row) { return row.param.name; });
 
 TEST_F(LoadPeriodStateTest, MissingStartDateGivesStartMonthZero)
@@ -116,7 +123,8 @@ TEST_F(LoadPeriodStateTest, MissingStartDateGivesStartMonthZero)
 
 TEST_F(LoadPeriodStateTest, StoredZeroIsAValue)
 {
-    standin.runScript("USE QMDATA_001_2008\nUPDATE AccInformation SET cValue='0' WHERE cName='iLastSendDeprPeriod'");
+    standin.runScript(
+        "USE QMDATA_001_2008\nUPDATE AccInformation SET cValue='0' WHERE cName='iLastSendDeprPeriod'");
     openOn("QMDATA_001_2008");
     const PeriodLoad result = load();
     EXPECT_FALSE(result.valueMissing);
@@ -137,7 +145,8 @@ TEST_F(LoadPeriodStateTest, ClosedConnectionSkipsEveryReadSilently)
 
 TEST_F(LoadPeriodStateTest, UnreadableStartDateStopsTheLoad)
 {
-    standin.runScript("USE QMDATA_001_2008\nUPDATE AccInformation SET cValue='someday' WHERE cName='dStartDate'");
+    standin.runScript(
+        "USE QMDATA_001_2008\nUPDATE AccInformation SET cValue='someday' WHERE cName='dStartDate'");
     openOn("QMDATA_001_2008");
     EXPECT_THROW(load(), DateConversionError);
     EXPECT_EQ(standin.batches().size(), 3u) << "nothing is read after the start date";

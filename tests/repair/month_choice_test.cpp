@@ -12,7 +12,8 @@ using testing::ScriptedMessages;
 
 TEST(MonthEntries, FromTheStartMonthToDecember)
 {
-    EXPECT_EQ(monthEntries(3), (std::vector<std::string>{"3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+    EXPECT_EQ(monthEntries(3),
+              (std::vector<std::string>{"3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
     EXPECT_EQ(monthEntries(12), std::vector<std::string>{"12"});
     EXPECT_TRUE(monthEntries(13).empty());
 }
@@ -54,7 +55,8 @@ TEST_P(MonthStateMachine, EndsInThisState)
         ASSERT_EQ(ends, Ends::Open);
         if (step.kind == Step::Set) {
             messages.answer({step.answer});
-            if (confirmClosedMonth(step.month, closedMonth, messages)) ends = Ends::GoesOn;
+            if (confirmClosedMonth(step.month, closedMonth, messages))
+                ends = Ends::GoesOn;
         } else {
             ends = closingKeepsTheMonth(closedMonth) ? Ends::GoesOn : Ends::Cancelled;
         }
@@ -73,12 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
         MachineCase{"twelve_refused", {{Step::Set, "12"}}, 0, Ends::Open},
         MachineCase{"twelve_then_close_cancels", {{Step::Set, "12"}, {Step::Close}}, 0, Ends::Cancelled},
         MachineCase{"no_then_twelve_then_close_cancels",
-                    {{Step::Set, "5", Y::No}, {Step::Set, "12"}, {Step::Close}}, 0, Ends::Cancelled},
+                    {{Step::Set, "5", Y::No}, {Step::Set, "12"}, {Step::Close}},
+                    0,
+                    Ends::Cancelled},
         MachineCase{"close_at_once_cancels", {{Step::Close}}, 0, Ends::Cancelled},
-        MachineCase{"no_then_yes_other_month", {{Step::Set, "5", Y::No}, {Step::Set, "6", Y::Yes}}, 6, Ends::GoesOn},
+        MachineCase{
+            "no_then_yes_other_month", {{Step::Set, "5", Y::No}, {Step::Set, "6", Y::Yes}}, 6, Ends::GoesOn},
         // A start month of 0 offers "0": choosing it with Yes still goes on, closing does not.
         MachineCase{"zero_yes_goes_on", {{Step::Set, "0", Y::Yes}}, 0, Ends::GoesOn},
-        MachineCase{"zero_no_then_close_cancels", {{Step::Set, "0", Y::No}, {Step::Close}}, 0, Ends::Cancelled}),
+        MachineCase{
+            "zero_no_then_close_cancels", {{Step::Set, "0", Y::No}, {Step::Close}}, 0, Ends::Cancelled}),
     [](const auto& row) { return row.param.name; });
 
 TEST(MonthQuestions, TextsButtonsAndTitles)

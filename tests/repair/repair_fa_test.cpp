@@ -36,11 +36,13 @@ std::vector<std::string> snapshot(const StandinFixture& standin)
                 values.push_back(result.value(row, column).value_or("NULL"));
         values.emplace_back("|");
     };
-    add(standin.queryOnSecondConnection("select cAcc_Id, iYear, cSub_Id, iModiPeri from QMSYSTEM..ua_account_sub "
-                                        "order by cAcc_Id, iYear, cSub_Id"));
-    add(standin.queryOnSecondConnection("select cName, cValue from AccInformation where cSysID='fa' order by cName",
+    add(standin.queryOnSecondConnection(
+        "select cAcc_Id, iYear, cSub_Id, iModiPeri from QMSYSTEM..ua_account_sub "
+        "order by cAcc_Id, iYear, cSub_Id"));
+    add(standin.queryOnSecondConnection(
+        "select cName, cValue from AccInformation where cSysID='fa' order by cName", "QMDATA_001_2008"));
+    add(standin.queryOnSecondConnection("select iperiod, bflag_FA from GL_mend order by iperiod",
                                         "QMDATA_001_2008"));
-    add(standin.queryOnSecondConnection("select iperiod, bflag_FA from GL_mend order by iperiod", "QMDATA_001_2008"));
     add(standin.queryOnSecondConnection("select iMonth, sModelID from fa_VtsObject order by iMonth, sModelID",
                                         "QMDATA_001_2008"));
     return values;
@@ -64,11 +66,15 @@ protected:
     std::string accInformation(const char* name) const
     {
         return standin
-            .readValue(std::string("select cValue from AccInformation where cSysID='fa' and cName='") + name + "'",
-                       "QMDATA_001_2008")
+            .readValue(
+                std::string("select cValue from AccInformation where cSysID='fa' and cName='") + name + "'",
+                "QMDATA_001_2008")
             .value_or("NULL");
     }
-    std::string count(const char* sql) const { return standin.readValue(sql, "QMDATA_001_2008").value_or("NULL"); }
+    std::string count(const char* sql) const
+    {
+        return standin.readValue(sql, "QMDATA_001_2008").value_or("NULL");
+    }
 
     StandinFixture standin;
     DbConnection connection;
@@ -96,9 +102,10 @@ TEST_F(RepairFATest, WorkedExampleSendsExactlyTheseStatementsAndRepairs)
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::OkOnly);
     EXPECT_EQ(state.closedMonth, 3) << "the chosen month is kept";
 
-    EXPECT_EQ(standin.readValue("select iModiPeri from QMSYSTEM..ua_account_sub where cAcc_Id='001' and iYear=2008 "
-                                "and cSub_Id='FA'"),
-              "4");
+    EXPECT_EQ(
+        standin.readValue("select iModiPeri from QMSYSTEM..ua_account_sub where cAcc_Id='001' and iYear=2008 "
+                          "and cSub_Id='FA'"),
+        "4");
     EXPECT_EQ(accInformation("dWritableDate"), "2008-4-15");
     EXPECT_EQ(accInformation("iLastPeriod"), "4");
     EXPECT_EQ(accInformation("iLastSendDeprPeriod"), "3");
@@ -156,7 +163,8 @@ TEST_F(RepairFATest, SecondRepairInTheSameWindowUsesTheSameMonthAndDate)
     repair(3);
     const auto sent = standin.batches();
     ASSERT_EQ(sent.size(), 7u) << "the month table no longer lags";
-    EXPECT_EQ(sent[1], "update AccInformation set cValue='2008-4-15' WHERE (cSysID = 'fa') AND cName='dWritableDate'");
+    EXPECT_EQ(sent[1],
+              "update AccInformation set cValue='2008-4-15' WHERE (cSysID = 'fa') AND cName='dWritableDate'");
     EXPECT_EQ(backup.shown, 2);
 }
 
@@ -178,7 +186,8 @@ TEST_F(RepairFATest, RefusedStatementLeavesEveryDatabaseAsItWas)
     EXPECT_EQ(snapshot(standin), before);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败，数据库没有任何改动。"), std::string::npos);
-    EXPECT_NE(messages.shown()[0].text.find("The UPDATE statement conflicted with a rule."), std::string::npos);
+    EXPECT_NE(messages.shown()[0].text.find("The UPDATE statement conflicted with a rule."),
+              std::string::npos);
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
 }
 

@@ -8,9 +8,8 @@
 #include "shared/app_state.h"
 #include "support/scripted_messages.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <string_view>
 #include <vector>
 

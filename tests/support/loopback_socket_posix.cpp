@@ -1,12 +1,11 @@
 #include "support/loopback_socket.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace famenu::testing::loopback {
 namespace {

@@ -43,7 +43,11 @@ public:
             result.push_back(m.text);
         return result;
     }
-    void clear() { shown_.clear(); answers_.clear(); }
+    void clear()
+    {
+        shown_.clear();
+        answers_.clear();
+    }
 
 private:
     std::deque<MessageAnswer> answers_;

@@ -58,7 +58,8 @@ TEST_F(BackupWindowTest, EnterDoesNotConfirmOnceTicked)
     const auto answer = answerNextModal<BackupWindow>([](BackupWindow& window) {
         tick(window).click();
         tick(window).setFocus();
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&tick(window), key);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(&tick(window), key);
         EXPECT_TRUE(window.isVisible());
         button(window, u"CancelButton"_s).click();
     });

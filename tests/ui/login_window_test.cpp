@@ -64,7 +64,8 @@ TEST_F(LoginWindowTest, TabMovesThroughTheControlsInTheirOrder)
     QStringList order;
     QWidget* widget = &box(u"txtServer"_s);
     do {
-        if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
+        if (widget->focusPolicy() & Qt::TabFocus)
+            order << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != &box(u"txtServer"_s) && widget != &window);
 

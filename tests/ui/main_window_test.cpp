@@ -35,7 +35,8 @@ protected:
         window_ = new MainWindow(dates, [this](QWidget& owner, const PeriodState& shown, bool& needsRepair) {
             repairs.push_back({&owner, shown});
             needsRepair = true;
-            if (!repairFailure.empty()) throw std::runtime_error(repairFailure);
+            if (!repairFailure.empty())
+                throw std::runtime_error(repairFailure);
         });
         window_->show();
         return *window_;

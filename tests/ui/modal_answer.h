@@ -38,7 +38,8 @@ public:
                 state->timer.stop();
                 state->gaveUp = true;
                 ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " came up in time";
-                if (modal != nullptr) modal->close();
+                if (modal != nullptr)
+                    modal->close();
             }
         });
         state->timer.start(5);
@@ -46,7 +47,8 @@ public:
 
     ~ModalAnswer()
     {
-        if (!state_) return;
+        if (!state_)
+            return;
         state_->timer.stop();
         if (!state_->cameUp && !state_->gaveUp)
             ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " came up";
@@ -79,10 +81,12 @@ public:
     {
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible()) return;
+            if (box == nullptr || !box->isVisible())
+                return;
             texts_.push_back(box->text().toStdString());
             QAbstractButton* button = box->defaultButton();
-            if (button == nullptr) button = box->buttons().value(0);
+            if (button == nullptr)
+                button = box->buttons().value(0);
             button->click();
         });
         timer_.start(5);

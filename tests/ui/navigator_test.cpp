@@ -50,7 +50,8 @@ TEST_F(NavigatorTest, InstalledEditionShowsTheLoginWindowThenUnloadsTheWelcomeWi
     EXPECT_EQ(watch.visibleWhenHidden, 1) << "the login window is shown before the welcome window goes";
     EXPECT_TRUE(welcome.isNull());
     ASSERT_EQ(visibleWindows<LoginWindow>().size(), 1);
-    EXPECT_EQ(visibleWindows<LoginWindow>().front()->findChild<QLineEdit*>(u"txtServer"_s)->text(), u"(local)"_s);
+    EXPECT_EQ(visibleWindows<LoginWindow>().front()->findChild<QLineEdit*>(u"txtServer"_s)->text(),
+              u"(local)"_s);
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(lifetime.endings, 0);
 }

@@ -52,7 +52,8 @@ TEST_F(RepairWithWindowsTest, WhileNoMonthIsChosenTheMonthWindowOfTheOwnerComesA
     repair();
 
     EXPECT_TRUE(needsRepair);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch))});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch))});
 }
 
 TEST_F(RepairWithWindowsTest, WithAChosenMonthTheQuestionFollowsAtOnceAndNoStops)

@@ -24,7 +24,8 @@ QComboBox& monthList(SetMonthWindow& window)
 QStringList entries(SetMonthWindow& window)
 {
     QStringList texts;
-    for (int i = 0; i < monthList(window).count(); ++i) texts << monthList(window).itemText(i);
+    for (int i = 0; i < monthList(window).count(); ++i)
+        texts << monthList(window).itemText(i);
     return texts;
 }
 
@@ -160,7 +161,8 @@ TEST_F(MonthWindowTest, EnterOnTheMonthListAsksNothing)
     monthList(window).setCurrentText(u"5"_s);
     monthList(window).setFocus();
 
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&monthList(window), key);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(&monthList(window), key);
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(window.isVisible());

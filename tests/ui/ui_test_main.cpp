@@ -7,7 +7,8 @@
 int main(int argc, char** argv)
 {
     // Also when ctest lists the tests, which runs without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     famenu::setUpApplication(application);
     ::testing::InitGoogleTest(&argc, argv);

@@ -28,7 +28,10 @@ protected:
                         std::string("W7 10SP\0", 8));
     }
 
-    static void click(WelcomeWindow& window, const QString& name) { window.findChild<QPushButton*>(name)->click(); }
+    static void click(WelcomeWindow& window, const QString& name)
+    {
+        window.findChild<QPushButton*>(name)->click();
+    }
 };
 
 TEST_F(WelcomeWindowTest, LoadCompletesTheCaptionsWithThisBuildsEditionAndToolNumber)
@@ -88,7 +91,8 @@ TEST_F(WelcomeWindowTest, MissingEditionIsNamedInAMessageAndThenTheWindowAsksToE
     WelcomeWindow window(registry);
     QSignalSpy confirmed(&window, &WelcomeWindow::editionConfirmed);
     std::size_t messagesBeforeExit = 0;
-    QObject::connect(&window, &WelcomeWindow::exitRequested, &window, [&] { messagesBeforeExit = messages.shown().size(); });
+    QObject::connect(&window, &WelcomeWindow::exitRequested, &window,
+                     [&] { messagesBeforeExit = messages.shown().size(); });
 
     click(window, u"Cmd_next"_s);
 

@@ -80,8 +80,10 @@ protected:
         processDeletions();
         QList<QPointer<QWidget>> windows;
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->parentWidget() == nullptr) windows.push_back(widget);
-        for (const QPointer<QWidget>& window : windows) delete window.data();
+            if (widget->parentWidget() == nullptr)
+                windows.push_back(widget);
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
         resetWindowMessages();
         appState() = AppState{};
     }

@@ -25,7 +25,8 @@ namespace {
 QStringList entries(const QComboBox& list)
 {
     QStringList texts;
-    for (int i = 0; i < list.count(); ++i) texts << list.itemText(i);
+    for (int i = 0; i < list.count(); ++i)
+        texts << list.itemText(i);
     return texts;
 }
 
@@ -53,13 +54,15 @@ protected:
     void choose(const QString& account, const QString& year)
     {
         pick(list(u"Cob_Account"_s), account);
-        if (!year.isEmpty()) pick(list(u"Cob_Year"_s), year);
+        if (!year.isEmpty())
+            pick(list(u"Cob_Year"_s), year);
     }
 
     // Logs on unless a login window is already open, chooses and presses OK.
     MainWindow* openMainWindow(const QString& account, const QString& year)
     {
-        if (login_.isNull()) logOn(std::string(kStandinSaPassword));
+        if (login_.isNull())
+            logOn(std::string(kStandinSaPassword));
         choose(account, year);
         login_->findChild<QPushButton*>(u"Cmd_OK"_s)->click();
         processDeletions();

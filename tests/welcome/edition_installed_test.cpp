@@ -25,7 +25,8 @@ const std::string kNoNulMessage = "6:无效的过程调用或参数";
 std::string keyOfCode(int code)
 {
     return code == 0 ? kBareUninstallKey
-                     : kBareUninstallKey + std::string(deployment::kProductCodes.at(static_cast<std::size_t>(code - 1)));
+                     : kBareUninstallKey +
+                           std::string(deployment::kProductCodes.at(static_cast<std::size_t>(code - 1)));
 }
 
 std::string displayName(std::string_view text)
@@ -86,23 +87,21 @@ TEST_P(EditionGate, OtherEditionsKeysDoNotMakeItInstalled)
     EXPECT_FALSE(IsEditionInstalled(GetParam().name, registry, messages));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryRow, EditionGate,
-    ::testing::Values(EditionCase{"W7.10", {1}}, EditionCase{"W7.10SP", {1}},
-                      EditionCase{"W7.11(A)", {3, 2}}, EditionCase{"W7.11", {2}},
-                      EditionCase{"W7.11A", {3}}, EditionCase{"W7.12", {4}},
-                      EditionCase{"Vela", {5}}, EditionCase{"Vela2.0", {5}},
-                      EditionCase{"Vela(2.0)", {5}}, EditionCase{"W7.20", {6}},
-                      EditionCase{"W7.20SP", {7}}, EditionCase{"W7.21", {8}},
-                      EditionCase{"W7.30SP", {9}}));
+INSTANTIATE_TEST_SUITE_P(EveryRow, EditionGate,
+                         ::testing::Values(EditionCase{"W7.10", {1}}, EditionCase{"W7.10SP", {1}},
+                                           EditionCase{"W7.11(A)", {3, 2}}, EditionCase{"W7.11", {2}},
+                                           EditionCase{"W7.11A", {3}}, EditionCase{"W7.12", {4}},
+                                           EditionCase{"Vela", {5}}, EditionCase{"Vela2.0", {5}},
+                                           EditionCase{"Vela(2.0)", {5}}, EditionCase{"W7.20", {6}},
+                                           EditionCase{"W7.20SP", {7}}, EditionCase{"W7.21", {8}},
+                                           EditionCase{"W7.30SP", {9}}));
 
 // Matching is exact: anything else reads the uninstall key itself.
-INSTANTIATE_TEST_SUITE_P(
-    NoRow, EditionGate,
-    ::testing::Values(EditionCase{"w7.12", {0}}, EditionCase{"W7.12 ", {0}},
-                      EditionCase{" W7.12", {0}}, EditionCase{"VELA", {0}},
-                      EditionCase{"W7.11(a)", {0}}, EditionCase{"W7.1", {0}},
-                      EditionCase{"", {0}}));
+INSTANTIATE_TEST_SUITE_P(NoRow, EditionGate,
+                         ::testing::Values(EditionCase{"w7.12", {0}}, EditionCase{"W7.12 ", {0}},
+                                           EditionCase{" W7.12", {0}}, EditionCase{"VELA", {0}},
+                                           EditionCase{"W7.11(a)", {0}}, EditionCase{"W7.1", {0}},
+                                           EditionCase{"", {0}}));
 
 TEST(EditionGateBuilds, EveryDeliverableNamesARowOfItsOwn)
 {
@@ -123,8 +122,8 @@ TEST(EditionGateW711A, ReadsBothKeysWhateverTheFirstGives)
         bool w711Key;
         bool installed;
     };
-    for (const Case c : {Case{false, false, false}, Case{true, false, true},
-                         Case{false, true, true}, Case{true, true, true}}) {
+    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true},
+                         Case{true, true, true}}) {
         SCOPED_TRACE(::testing::Message() << "W7.11A key " << c.w711aKey << ", W7.11 key " << c.w711Key);
         FakeMachineRegistry registry;
         ScriptedMessages messages;
@@ -149,9 +148,9 @@ TEST(EditionGateW711A, ErrorInFirstReadIsShownAndSecondReadStillDecides)
 
         EXPECT_EQ(IsEditionInstalled("W7.11(A)", registry, messages), w711Key);
         EXPECT_EQ(messages.texts(), std::vector{kNoNulMessage});
-        std::vector<std::string> expectedCalls{
-            "open " + keyOfCode(3), "query " + keyOfCode(3) + " DisplayName",
-            "close " + keyOfCode(3), "open " + keyOfCode(2)};
+        std::vector<std::string> expectedCalls{"open " + keyOfCode(3),
+                                               "query " + keyOfCode(3) + " DisplayName",
+                                               "close " + keyOfCode(3), "open " + keyOfCode(2)};
         if (w711Key) {
             expectedCalls.push_back("query " + keyOfCode(2) + " DisplayName");
             expectedCalls.push_back("close " + keyOfCode(2));
@@ -198,8 +197,7 @@ TEST_P(RegistryTextBuffer, GivesTheTextBeforeTheNulOrNothing)
     ScriptedMessages messages;
     registry.addKey(key, GetParam().bytesWritten);
 
-    EXPECT_EQ(ReadMachineRegistryText(registry, key, "DisplayName", messages),
-              GetParam().expectedText);
+    EXPECT_EQ(ReadMachineRegistryText(registry, key, "DisplayName", messages), GetParam().expectedText);
     if (GetParam().expectMessage) {
         ASSERT_EQ(messages.texts(), std::vector{kNoNulMessage});
         EXPECT_EQ(messages.shown().front().style, MessageStyle::OkOnly);
@@ -212,20 +210,19 @@ TEST_P(RegistryTextBuffer, GivesTheTextBeforeTheNulOrNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegistryTextBuffer,
-    ::testing::Values(
-        BufferCase{"text", displayName("W7 W7.12"), "W7 W7.12", false},
-        BufferCase{"empty DisplayName", displayName(""), "", false},
-        BufferCase{"blanks only are text", displayName("   "), "   ", false},
-        BufferCase{"leading blanks kept", displayName("  W7.12"), "  W7.12", false},
-        BufferCase{"trailing blanks kept", displayName("W7.12  "), "W7.12  ", false},
-        BufferCase{"decoded from ANSI", displayName("Caf\xe9"), "Caf\xc3\xa9", false},
-        BufferCase{"127 characters fill the buffer", displayName(std::string(127, 'F')),
-                   std::string(127, 'F'), false},
-        BufferCase{"too long leaves the blanks", displayName(std::string(128, 'L')), "", false},
-        BufferCase{"zero-length value leaves the blanks", std::string(), "", false},
-        BufferCase{"no DisplayName value", std::nullopt, "", false},
-        BufferCase{"full buffer without NUL", std::string(128, 'X'), "", true},
-        BufferCase{"text without NUL", std::string("W7"), "", true}));
+    ::testing::Values(BufferCase{"text", displayName("W7 W7.12"), "W7 W7.12", false},
+                      BufferCase{"empty DisplayName", displayName(""), "", false},
+                      BufferCase{"blanks only are text", displayName("   "), "   ", false},
+                      BufferCase{"leading blanks kept", displayName("  W7.12"), "  W7.12", false},
+                      BufferCase{"trailing blanks kept", displayName("W7.12  "), "W7.12  ", false},
+                      BufferCase{"decoded from ANSI", displayName("Caf\xe9"), "Caf\xc3\xa9", false},
+                      BufferCase{"127 characters fill the buffer", displayName(std::string(127, 'F')),
+                                 std::string(127, 'F'), false},
+                      BufferCase{"too long leaves the blanks", displayName(std::string(128, 'L')), "", false},
+                      BufferCase{"zero-length value leaves the blanks", std::string(), "", false},
+                      BufferCase{"no DisplayName value", std::nullopt, "", false},
+                      BufferCase{"full buffer without NUL", std::string(128, 'X'), "", true},
+                      BufferCase{"text without NUL", std::string("W7"), "", true}));
 
 TEST(RegistryText, MissingKeyGivesNothingAndClosesNothing)
 {

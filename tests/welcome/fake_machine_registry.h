@@ -44,8 +44,8 @@ public:
         return kRegistrySuccess;
     }
 
-    long queryValue(KeyHandle key, std::string_view valueName, unsigned long& type,
-                    unsigned char* data, unsigned long& size) override
+    long queryValue(KeyHandle key, std::string_view valueName, unsigned long& type, unsigned char* data,
+                    unsigned long& size) override
     {
         const std::string& path = handles_.at(key - 1);
         calls_.push_back("query " + path + " " + std::string(valueName));

@@ -1,8 +1,7 @@
 // The Linux backend and the gate together, on prefixes written from scratch: one by hand,
 // and one per edition by scripts/make-wine-prefix.sh (which must agree with the table).
-#include "welcome/edition_installed.h"
-
 #include "support/scripted_messages.h"
+#include "welcome/edition_installed.h"
 #include "wine_test_environment.h"
 
 #include <cstdlib>
@@ -19,8 +18,9 @@ TEST(WineEndToEnd, GeneratedWin64PrefixWithW712IsInstalled)
     FakeWinePrefix prefix;
     prefix.writeSystemReg(
         "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=win64\n\n"
-        "[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\"
-        + std::string(deployment::kProductCodes[3]) + "] 1797079962\n#time=1dd8a37ad454252\n"
+        "[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\" +
+        std::string(deployment::kProductCodes[3]) +
+        "] 1797079962\n#time=1dd8a37ad454252\n"
         "\"DisplayName\"=\"W7 W7.12\"\n");
     ScriptedMessages messages;
     EXPECT_TRUE(IsEditionInstalled("W7.12", machineRegistry(), messages));
@@ -34,8 +34,8 @@ TEST(WineEndToEnd, PrefixScriptRegistersEveryEdition)
     for (const auto& row : kEditionProductCodes) {
         SCOPED_TRACE(row.editionName);
         FakeWinePrefix prefix;
-        const std::string command = "bash '" + script + "' '" + prefix.path().string() + "' '"
-                                    + std::string(row.editionName) + "'";
+        const std::string command =
+            "bash '" + script + "' '" + prefix.path().string() + "' '" + std::string(row.editionName) + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         ScriptedMessages messages;
         EXPECT_TRUE(IsEditionInstalled(row.editionName, machineRegistry(), messages));

@@ -1,8 +1,7 @@
 // The Linux backend over small system.reg files in a temporary prefix: what the tool's reads
 // give, as the Windows build would see them under Wine.
-#include "welcome/edition_installed.h"
-
 #include "support/scripted_messages.h"
+#include "welcome/edition_installed.h"
 #include "welcome/registry_wine.h"
 #include "wine_test_environment.h"
 
@@ -55,34 +54,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TextCase{"found in the 32-bit view", kUninstall + "{11111111-2222-3333-4444-555555555555}",
                  "DisplayName", "C.UTF-8", "Example App 1.0"},
-        TextCase{"key and value names in any case",
-                 "software\\microsoft\\windows\\currentversion\\uninstall\\{11111111-2222-3333-4444-555555555555}",
-                 "DISPLAYNAME", "C.UTF-8", "Example App 1.0"},
+        TextCase{
+            "key and value names in any case",
+            "software\\microsoft\\windows\\currentversion\\uninstall\\{11111111-2222-3333-4444-555555555555}",
+            "DISPLAYNAME", "C.UTF-8", "Example App 1.0"},
         TextCase{"key stored in lower case", kUninstall + "{BBBBBBBB-CCCC-DDDD-EEEE-FFFFFFFFFFFF}",
                  "DisplayName", "C.UTF-8", "Stored in lower case"},
         TextCase{"path already naming Wow6432Node",
-                 "SOFTWARE\\Wow6432Node\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\{11111111-2222-3333-4444-555555555555}",
+                 "SOFTWARE\\Wow6432Node\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\{11111111-2222-3333-"
+                 "4444-555555555555}",
                  "DisplayName", "C.UTF-8", "Example App 1.0"},
         TextCase{"64-bit view only: not seen", kUninstall + "{AAAAAAAA-0000-0000-0000-000000000064}",
                  "DisplayName", "C.UTF-8", ""},
-        TextCase{"Chinese under zh_CN", kUninstall + "{11111111-2222-3333-4444-555555555556}",
-                 "DisplayName", "zh_CN.UTF-8", "示例应用程序 2.0"},
-        TextCase{"Chinese under C", kUninstall + "{11111111-2222-3333-4444-555555555556}",
-                 "DisplayName", "C", "?????? 2.0"},
-        TextCase{"Latin-1 under C", kUninstall + "{11111111-2222-3333-4444-555555555555}", "Latin1",
-                 "C", "Café ü"},
-        TextCase{"empty DisplayName", kUninstall + "{11111111-2222-3333-4444-555555555557}",
-                 "DisplayName", "C.UTF-8", ""},
+        TextCase{"Chinese under zh_CN", kUninstall + "{11111111-2222-3333-4444-555555555556}", "DisplayName",
+                 "zh_CN.UTF-8", "示例应用程序 2.0"},
+        TextCase{"Chinese under C", kUninstall + "{11111111-2222-3333-4444-555555555556}", "DisplayName", "C",
+                 "?????? 2.0"},
+        TextCase{"Latin-1 under C", kUninstall + "{11111111-2222-3333-4444-555555555555}", "Latin1", "C",
+                 "Café ü"},
+        TextCase{"empty DisplayName", kUninstall + "{11111111-2222-3333-4444-555555555557}", "DisplayName",
+                 "C.UTF-8", ""},
         TextCase{"blanks only", kUninstall + "{11111111-2222-3333-4444-555555555558}", "DisplayName",
                  "C.UTF-8", "   "},
-        TextCase{"zero-length REG_SZ", kUninstall + "{11111111-2222-3333-4444-555555555559}",
-                 "DisplayName", "C.UTF-8", ""},
+        TextCase{"zero-length REG_SZ", kUninstall + "{11111111-2222-3333-4444-555555555559}", "DisplayName",
+                 "C.UTF-8", ""},
         TextCase{"128 characters do not fit", kUninstall + "{11111111-2222-3333-4444-55555555555A}",
                  "DisplayName", "C.UTF-8", ""},
-        TextCase{"127 characters fit", kUninstall + "{11111111-2222-3333-4444-55555555555B}",
-                 "DisplayName", "C.UTF-8", std::string(127, 'F')},
-        TextCase{"leading blanks kept", kUninstall + "{11111111-2222-3333-4444-55555555555C}",
-                 "DisplayName", "C.UTF-8", "  Leading blanks"},
+        TextCase{"127 characters fit", kUninstall + "{11111111-2222-3333-4444-55555555555B}", "DisplayName",
+                 "C.UTF-8", std::string(127, 'F')},
+        TextCase{"leading blanks kept", kUninstall + "{11111111-2222-3333-4444-55555555555C}", "DisplayName",
+                 "C.UTF-8", "  Leading blanks"},
         TextCase{"missing value", kUninstall + "{11111111-2222-3333-4444-555555555555}", "NoSuchValue",
                  "C.UTF-8", ""},
         TextCase{"missing key", kUninstall + "{99999999-0000-0000-0000-000000000000}", "DisplayName",
@@ -116,34 +117,40 @@ TEST(WineMachineRegistry, QueriesLikeRegQueryValueExA)
     const std::string blanks(128, ' ');
     {
         ScopedLocale locale("zh_CN.UTF-8");
-        const auto chinese = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555556}", "DisplayName");
+        const auto chinese =
+            query(registry, kUninstall + "{11111111-2222-3333-4444-555555555556}", "DisplayName");
         EXPECT_EQ(chinese.status, kRegistrySuccess);
         EXPECT_EQ(chinese.size, 17u);
-        EXPECT_EQ(chinese.buffer, std::string("\xca\xbe\xc0\xfd\xd3\xa6\xd3\xc3\xb3\xcc\xd0\xf2 2.0", 16)
-                                      + '\0' + std::string(111, ' '));
+        EXPECT_EQ(chinese.buffer, std::string("\xca\xbe\xc0\xfd\xd3\xa6\xd3\xc3\xb3\xcc\xd0\xf2 2.0", 16) +
+                                      '\0' + std::string(111, ' '));
     }
     ScopedLocale locale("C.UTF-8");
-    const auto zeroLength = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555559}", "DisplayName");
+    const auto zeroLength =
+        query(registry, kUninstall + "{11111111-2222-3333-4444-555555555559}", "DisplayName");
     EXPECT_EQ(zeroLength.status, kRegistrySuccess);
     EXPECT_EQ(zeroLength.type, kRegSz);
     EXPECT_EQ(zeroLength.size, 0u);
     EXPECT_EQ(zeroLength.buffer, blanks);
 
-    const auto tooLong = query(registry, kUninstall + "{11111111-2222-3333-4444-55555555555A}", "DisplayName");
+    const auto tooLong =
+        query(registry, kUninstall + "{11111111-2222-3333-4444-55555555555A}", "DisplayName");
     EXPECT_EQ(tooLong.status, kRegistryMoreData);
     EXPECT_EQ(tooLong.size, 129u);
     EXPECT_EQ(tooLong.buffer, blanks);
 
-    const auto missing = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "NoSuchValue");
+    const auto missing =
+        query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "NoSuchValue");
     EXPECT_EQ(missing.status, kRegistryFileNotFound);
     EXPECT_EQ(missing.buffer, blanks);
 
-    const auto expandable = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "InstallLocation");
+    const auto expandable =
+        query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "InstallLocation");
     EXPECT_EQ(expandable.status, kRegistrySuccess);
     EXPECT_EQ(expandable.type, 2u);
     EXPECT_EQ(expandable.buffer.substr(0, 24), std::string("%ProgramFiles%\\Example") + '\0' + ' ');
 
-    const auto dword = query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "EstimatedSize");
+    const auto dword =
+        query(registry, kUninstall + "{11111111-2222-3333-4444-555555555555}", "EstimatedSize");
     EXPECT_EQ(dword.type, 4u);
     EXPECT_EQ(dword.size, 4u);
     EXPECT_EQ(dword.buffer.substr(0, 4), std::string("\x00\x10\x00\x00", 4));
@@ -171,7 +178,8 @@ TEST(WineMachineRegistry, NoArchLineReadsThePlainPath)
     WineMachineRegistry registry;
     ScriptedMessages messages;
     EXPECT_EQ(ReadMachineRegistryText(registry, kUninstall + "odd]name[x", "DisplayName", messages), "odd");
-    EXPECT_EQ(ReadMachineRegistryText(registry, kUninstall + "q\"k=1", "Wrapped", messages), "W7 wrapped value");
+    EXPECT_EQ(ReadMachineRegistryText(registry, kUninstall + "q\"k=1", "Wrapped", messages),
+              "W7 wrapped value");
 }
 
 TEST(WineMachineRegistry, NoUsableHiveMeansNoKeyAndNoMessage)
@@ -180,9 +188,9 @@ TEST(WineMachineRegistry, NoUsableHiveMeansNoKeyAndNoMessage)
         const char* label;
         std::optional<std::string> systemReg;  // nullopt: the prefix has none
     };
-    for (const Case& c : {Case{"missing file", std::nullopt},
-                          Case{"damaged file", readFixture("damaged_truncated.reg")},
-                          Case{"empty file", ""}}) {
+    for (const Case& c :
+         {Case{"missing file", std::nullopt}, Case{"damaged file", readFixture("damaged_truncated.reg")},
+          Case{"empty file", ""}}) {
         SCOPED_TRACE(c.label);
         FakeWinePrefix prefix;
         if (c.systemReg)

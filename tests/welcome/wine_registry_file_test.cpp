@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace famenu::wine {
 namespace {
 
@@ -34,7 +33,7 @@ std::optional<RegistryValue> parseOneValue(const std::string& valueLine, std::u1
 }
 
 struct StringCase {
-    const char* data;  // as written after "V"=
+    const char* data;         // as written after "V"=
     std::u16string expected;  // the stored units, terminating NUL included
 };
 
@@ -43,18 +42,28 @@ TEST(WineRegistryFile, DecodesWineStringEscapes)
     const StringCase cases[] = {
         {R"("Example App 1.0")", u"Example App 1.0" + std::u16string(1, u'\0')},
         {R"("")", std::u16string(1, u'\0')},
-        {R"("He said \"hi\" C:\\Path\\x\\ end")", std::u16string(u"He said \"hi\" C:\\Path\\x\\ end") + u'\0'},
+        {R"("He said \"hi\" C:\\Path\\x\\ end")",
+         std::u16string(u"He said \"hi\" C:\\Path\\x\\ end") + u'\0'},
         {R"("Caf\xe9 \xfc")", std::u16string(u"Caf\u00e9 \u00fc") + u'\0'},
         {R"("\xe9g \x00e9a \x00e91")", std::u16string(u"\u00e9g \u00e9a \u00e91") + u'\0'},
         {R"("\x793a\x4f8b 2.0")", std::u16string(u"\u793a\u4f8b 2.0") + u'\0'},
         {R"("\xd83d\xde00x")", std::u16string(u"\U0001F600x") + u'\0'},
-        {R"("a\nb\1c\0017d\ee\rf\\")", std::u16string(u"a\nb\x01" u"c\x01" u"7d\x1b" u"e\rf\\") + u'\0'},
-        {R"("5\0376")", std::u16string(u"5\x1f" u"6") + u'\0'},
+        {R"("a\nb\1c\0017d\ee\rf\\")", std::u16string(u"a\nb\x01"
+                                                      u"c\x01"
+                                                      u"7d\x1b"
+                                                      u"e\rf\\") +
+                                           u'\0'},
+        {R"("5\0376")", std::u16string(u"5\x1f"
+                                       u"6") +
+                            u'\0'},
         {R"("\a\b\t\v\f")", std::u16string(u"\a\b\t\v\f") + u'\0'},
         {R"("[x]=y;#z")", std::u16string(u"[x]=y;#z") + u'\0'},
         {R"("\x")", std::u16string(u"x") + u'\0'},
         {R"(str(7):"a\0b\0")", std::u16string(u"a\0b\0\0", 5)},
-        {R"(hex(1):41,00,\)" "\n" R"(  42,00,00,00)", std::u16string(u"AB\0", 3)},
+        {R"(hex(1):41,00,\)"
+         "\n"
+         R"(  42,00,00,00)",
+         std::u16string(u"AB\0", 3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
@@ -181,7 +190,9 @@ TEST(WineCodePages, ConvertAsWineDoesForEachCodePage)
         {u"\u793a\u4f8b\u5e94\u7528\u7a0b\u5e8f 2.0", AnsiCodePage::Cp936,
          "\xca\xbe\xc0\xfd\xd3\xa6\xd3\xc3\xb3\xcc\xd0\xf2 2.0", "示例应用程序 2.0"},
         {u"\U0001F600x", AnsiCodePage::Cp936, "??x", "??x"},
-        {std::u16string(u"a\xd800" u"b"), AnsiCodePage::Cp936, "a?b", "a?b"},
+        {std::u16string(u"a\xd800"
+                        u"b"),
+         AnsiCodePage::Cp936, "a?b", "a?b"},
         {std::u16string(u"a\0b", 3), AnsiCodePage::Cp936, std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& c : cases) {
@@ -190,7 +201,10 @@ TEST(WineCodePages, ConvertAsWineDoesForEachCodePage)
         EXPECT_EQ(ansi, c.ansi);
         EXPECT_EQ(ansiToUtf8(ansi, c.codePage), c.utf8Back);
     }
-    EXPECT_EQ(ansiToUtf8("a\xff" "b", AnsiCodePage::Cp936), "a?b");
+    EXPECT_EQ(ansiToUtf8("a\xff"
+                         "b",
+                         AnsiCodePage::Cp936),
+              "a?b");
 }
 
 TEST(WineCodePages, FollowTheUnixLocaleVariablesInOrder)

@@ -3,7 +3,6 @@
 // the SQL Server stand-in that scripts/test-windows.sh starts and names in
 // FAMENU_WINE_TEST_SERVER ("127.0.0.1,port") and FAMENU_WINE_TEST_SA_PASSWORD.
 #include "db/db_connection.h"
-
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/mod_function.h"

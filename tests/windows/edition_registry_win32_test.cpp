@@ -2,9 +2,8 @@
 // keys that Wine's own reg.exe wrote as the suite's 32-bit installer leaves them.
 // scripts/test-windows.sh writes them before the run: it asks this program for the list
 // (--list-registry-keys) and sets FAMENU_TEST_REGISTRY_KEYS once they are in place.
-#include "welcome/edition_installed.h"
-
 #include "support/scripted_messages.h"
+#include "welcome/edition_installed.h"
 
 #include <windows.h>
 #include <algorithm>

@@ -6,10 +6,9 @@
 #include "support/encrypted_session_checks.h"
 #include "support/wire_recorder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -59,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     ServerSettings, WineEncryptedConnection,
     ::testing::Values(EncryptionCase{"OldServerWithoutTls", "FAMENU_WINE_TEST_SERVER_OFF", {true, true}},
                       EncryptionCase{"StockServer", "FAMENU_WINE_TEST_SERVER_LOGIN", {false, true}},
-                      EncryptionCase{"ServerRequiringTls", "FAMENU_WINE_TEST_SERVER_REQUIRED", {false, false}}),
+                      EncryptionCase{
+                          "ServerRequiringTls", "FAMENU_WINE_TEST_SERVER_REQUIRED", {false, false}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WineEncryptedConnectionFailure, AFailedHandshakeIsNamedAtOnceAndThePasswordIsNeverSent)

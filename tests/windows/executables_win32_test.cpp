@@ -2,14 +2,12 @@
 // window), the version resource of its own edition, and the program icon.
 #include "editions/edition_table.h"
 
-#include <gtest/gtest.h>
-
 #include <windows.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -34,13 +32,16 @@ std::wstring versionText(const std::filesystem::path& exe, const wchar_t* name)
 {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
-    if (size == 0) return L"<no version resource>";
+    if (size == 0)
+        return L"<no version resource>";
     std::vector<char> block(size);
-    if (!GetFileVersionInfoW(exe.c_str(), 0, size, block.data())) return L"<unreadable>";
+    if (!GetFileVersionInfoW(exe.c_str(), 0, size, block.data()))
+        return L"<unreadable>";
     void* value = nullptr;
     UINT length = 0;
     const std::wstring query = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
-    if (!VerQueryValueW(block.data(), query.c_str(), &value, &length)) return L"<missing>";
+    if (!VerQueryValueW(block.data(), query.c_str(), &value, &length))
+        return L"<missing>";
     return static_cast<const wchar_t*>(value);
 }
 
@@ -60,13 +61,15 @@ std::vector<int> iconSizes(const std::filesystem::path& exe)
 {
     const HMODULE image =
         LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (image == nullptr) return {};
+    if (image == nullptr)
+        return {};
     std::vector<int> sizes;
     EnumResourceNamesW(
         image, kIconGroup,
         [](HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR found) -> BOOL {
             const HRSRC resource = FindResourceW(module, name, type);
-            const auto* group = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, resource)));
+            const auto* group =
+                static_cast<const std::uint8_t*>(LockResource(LoadResource(module, resource)));
             // GRPICONDIR: reserved, type, count (16-bit each), then 14-byte entries whose
             // first byte is the width (0 meaning 256).
             const int count = group[4] | (group[5] << 8);
@@ -111,10 +114,9 @@ TEST_P(Executable, CarriesTheProgramIconInTheSizesExplorerAsksFor)
     EXPECT_EQ(iconSizes(executableOf(GetParam().deliverable)), (std::vector<int>{16, 24, 32, 48, 64, 256}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEdition, Executable, ::testing::ValuesIn(kEditionTable),
-                         [](const auto& row) {
-                             return std::string(row.param.deliverable.substr(std::string_view("famenu-repair-").size()));
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryEdition, Executable, ::testing::ValuesIn(kEditionTable), [](const auto& row) {
+    return std::string(row.param.deliverable.substr(std::string_view("famenu-repair-").size()));
+});
 
 }  // namespace
 }  // namespace famenu

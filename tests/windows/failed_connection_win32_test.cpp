@@ -8,7 +8,6 @@
 #include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace famenu {

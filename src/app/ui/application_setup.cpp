@@ -19,8 +19,7 @@ constexpr qreal kDefaultFontPoints = 9;
 void installChineseTranslations(QApplication& application)
 {
     auto* translator = new QTranslator(&application);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
-                         u":/translations"_s))
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s, u":/translations"_s))
         QApplication::installTranslator(translator);
 }
 

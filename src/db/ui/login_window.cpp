@@ -112,7 +112,8 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
         if (!checkingServer_ && isUsersFocusChange(*event))
             checkServerOnLeave(*static_cast<QLineEdit*>(watched));
     } else if (event->type() == QEvent::FocusIn && watched == cobAccount_) {
-        if (!checkingServer_ && isUsersFocusChange(*event)) connectOnAccountListFocus();
+        if (!checkingServer_ && isUsersFocusChange(*event))
+            connectOnAccountListFocus();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -129,7 +130,8 @@ void LoginWindow::keyPressEvent(QKeyEvent* event)
 
 void LoginWindow::checkServerOnLeave(QLineEdit& box)
 {
-    if (!txtServer_->text().isEmpty()) return;
+    if (!txtServer_->text().isEmpty())
+        return;
     checkingServer_ = true;
     windowMessages().show("请输入服务器名称！", MessageStyle::OkOnly, "登陆提示");
     box.setFocus();
@@ -138,7 +140,8 @@ void LoginWindow::checkServerOnLeave(QLineEdit& box)
 
 void LoginWindow::connectOnAccountListFocus()
 {
-    if (cobAccount_->count() > 0) return;
+    if (cobAccount_->count() > 0)
+        return;
     Messages& messages = windowMessages();
     runHandler(messages, [&] {
         if (OpenDbConnection(toUtf8(txtServer_->text()), "SA", toUtf8(txtPass_->text()), messages))
@@ -159,9 +162,11 @@ void LoginWindow::getAccount()
         txtPass_->setFocus();
         return;
     }
-    for (const std::string& entry : accounts.entries) cobAccount_->addItem(toQString(entry));
+    for (const std::string& entry : accounts.entries)
+        cobAccount_->addItem(toQString(entry));
     cobAccount_->setCurrentIndex(-1);
-    if (accounts.complete) selectAccount(0);
+    if (accounts.complete)
+        selectAccount(0);
 }
 
 void LoginWindow::getYear()
@@ -174,11 +179,12 @@ void LoginWindow::getYear()
     } catch (const DbError&) {
         failed = true;
     }
-    for (const std::string& entry : years.entries) cobYear_->addItem(toQString(entry));
+    for (const std::string& entry : years.entries)
+        cobYear_->addItem(toQString(entry));
     cobYear_->setCurrentIndex(-1);
     if (failed || !years.complete || years.entries.empty()) {
         windowMessages().show(std::string(kNoYearMessage), MessageStyle::InformationOk,
-                                       std::string(kNoYearTitle));
+                              std::string(kNoYearTitle));
         return;
     }
     selectYear(cobYear_->count() - 1);
@@ -220,7 +226,8 @@ void LoginWindow::logIn()
 {
     // An account set alone is not enough: without a year of its own the account
     // database would be named after an empty or another set's year.
-    if (cobAccount_->currentIndex() < 0 || cobYear_->currentIndex() < 0) return;
+    if (cobAccount_->currentIndex() < 0 || cobYear_->currentIndex() < 0)
+        return;
     runHandler(windowMessages(), [this] {
         AppState& state = appState();
         state.accountDatabase = suite::accountDatabaseName(state.accountId, state.fiscalYear);

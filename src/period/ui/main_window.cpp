@@ -128,13 +128,17 @@ MainWindow::Load MainWindow::load()
     bool valueMissing = false;
     const bool read = runHandler(messages, [&] {
         AppState& state = appState();
-        const PeriodLoad loaded = LoadPeriodState(dbConnection(), state.accountId, state.fiscalYear, dates_, messages);
+        const PeriodLoad loaded =
+            LoadPeriodState(dbConnection(), state.accountId, state.fiscalYear, dates_, messages);
         showState(loaded.state);
-        if (loaded.startMonth) state.startMonth = *loaded.startMonth;
+        if (loaded.startMonth)
+            state.startMonth = *loaded.startMonth;
         valueMissing = loaded.valueMissing;
-        if (!valueMissing) state.closedMonth = 0;
+        if (!valueMissing)
+            state.closedMonth = 0;
     });
-    if (!read) return Load::Failed;
+    if (!read)
+        return Load::Failed;
     return valueMissing ? Load::ValueMissing : Load::Done;
 }
 

@@ -9,7 +9,8 @@
 
 namespace famenu {
 
-void repairWithWindows(QWidget& owner, const PeriodState& shown, bool& needsRepair, const RegionalDates& dates)
+void repairWithWindows(QWidget& owner, const PeriodState& shown, bool& needsRepair,
+                       const RegionalDates& dates)
 {
     ModalMonthWindow monthWindow(&owner, shown.latestClosedMonth);
     ModalBackupConfirmation backupWindow(&owner);

@@ -9,6 +9,7 @@ namespace famenu {
 
 // The flow on the values shown, over the shared connection and the program's state; the
 // month and backup windows belong to owner. needsRepair is the main window's field.
-void repairWithWindows(QWidget& owner, const PeriodState& shown, bool& needsRepair, const RegionalDates& dates);
+void repairWithWindows(QWidget& owner, const PeriodState& shown, bool& needsRepair,
+                       const RegionalDates& dates);
 
 }  // namespace famenu

@@ -39,7 +39,8 @@ SetMonthWindow::SetMonthWindow(QWidget* owner, const std::string& latestClosedMo
     centreOnScreen(*this);
 
     const std::vector<std::string> entries = monthEntries(appState().startMonth);
-    for (const std::string& entry : entries) cobMonth_->addItem(toQString(entry));
+    for (const std::string& entry : entries)
+        cobMonth_->addItem(toQString(entry));
     const std::optional<std::size_t> selected = initialMonthSelection(entries, latestClosedMonth);
     cobMonth_->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
 }
@@ -73,10 +74,12 @@ void SetMonthWindow::buildControls()
 
 void SetMonthWindow::confirmMonth()
 {
-    if (cobMonth_->currentIndex() < 0) return;
+    if (cobMonth_->currentIndex() < 0)
+        return;
     Messages& messages = windowMessages();
     runHandler(messages, [&] {
-        if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), appState().closedMonth, messages)) accept();
+        if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), appState().closedMonth, messages))
+            accept();
     });
 }
 

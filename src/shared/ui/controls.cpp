@@ -51,7 +51,8 @@ void setUpWindow(QWidget& window, Qt::WindowType kind, const QString& name, cons
 
 void withoutDefaultButton(QDialog& dialog)
 {
-    for (QPushButton* button : dialog.findChildren<QPushButton*>()) button->setAutoDefault(false);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        button->setAutoDefault(false);
 }
 
 void setTextColour(QWidget& widget, const QColor& colour)

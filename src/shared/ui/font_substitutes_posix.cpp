@@ -15,7 +15,8 @@ void installChineseFontSubstitutes()
     const QStringList hei{u"WenQuanYi Zen Hei"_s, u"Noto Sans CJK SC"_s};
     for (const QString& name : {u"宋体"_s, u"SimSun"_s, u"新宋体"_s, u"NSimSun"_s})
         QFont::insertSubstitutions(name, song);
-    for (const QString& name : {u"黑体"_s, u"SimHei"_s}) QFont::insertSubstitutions(name, hei);
+    for (const QString& name : {u"黑体"_s, u"SimHei"_s})
+        QFont::insertSubstitutions(name, hei);
 }
 
 }  // namespace famenu

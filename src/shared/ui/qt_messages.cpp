@@ -48,14 +48,16 @@ void applyStyle(QMessageBox& box, MessageStyle style)
 MessageAnswer QtMessages::show(const Message& message)
 {
     QWidget* owner = QApplication::activeModalWidget();
-    if (owner == nullptr) owner = QApplication::activeWindow();
+    if (owner == nullptr)
+        owner = QApplication::activeWindow();
     QMessageBox box(owner);
     box.setObjectName(u"messageBox"_s);
     box.setWindowTitle(toQString(message.title.empty() ? std::string(kApplicationTitle) : message.title));
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(message.text));
     applyStyle(box, message.style);
-    if (!message.details.empty()) box.setDetailedText(displayText(message.details));
+    if (!message.details.empty())
+        box.setDetailedText(displayText(message.details));
 
     switch (box.exec()) {
         case QMessageBox::Yes:

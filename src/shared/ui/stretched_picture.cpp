@@ -25,8 +25,8 @@ StretchedPicture::StretchedPicture(const QString& resource, QWidget* parent)
 void StretchedPicture::paintEvent(QPaintEvent*)
 {
     const qreal devicePixels = devicePixelRatioF();
-    const bool fineEnough = width() * devicePixels <= normal_.width() &&
-                            height() * devicePixels <= normal_.height();
+    const bool fineEnough =
+        width() * devicePixels <= normal_.width() && height() * devicePixels <= normal_.height();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), fineEnough || doubled_.isNull() ? normal_ : doubled_);

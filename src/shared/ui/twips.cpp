@@ -50,7 +50,8 @@ void resizeClientInTwips(QWidget& window, int width, int height)
 void centreOnScreen(QWidget& window)
 {
     const QScreen* screen = window.screen();
-    if (screen == nullptr) return;
+    if (screen == nullptr)
+        return;
     QRect frame(QPoint(0, 0), window.size());
     frame.moveCenter(screen->availableGeometry().center());
     window.move(frame.topLeft());

@@ -111,12 +111,14 @@ void WelcomeWindow::confirmEdition()
     Messages& messages = windowMessages();
     runHandler(messages, [&] {
         const std::string& edition = editionProfile().editionName;
-        if (edition.empty()) return;
+        if (edition.empty())
+            return;
         if (IsEditionInstalled(edition, registry_, messages)) {
             emit editionConfirmed();
             return;
         }
-        messages.show("该机器上没有正确安装【" + edition + "】，请确认！", MessageStyle::InformationOk, "版本提示");
+        messages.show("该机器上没有正确安装【" + edition + "】，请确认！", MessageStyle::InformationOk,
+                      "版本提示");
         emit exitRequested();
     });
 }

@@ -6,7 +6,8 @@ namespace standin {
 
 std::span<const std::uint8_t> ByteReader::take(std::size_t count)
 {
-    if (count > remaining()) throw ProtocolError("field runs past the end of the packet");
+    if (count > remaining())
+        throw ProtocolError("field runs past the end of the packet");
     auto part = data_.subspan(position_, count);
     position_ += count;
     return part;

@@ -1,9 +1,5 @@
 #include "client_connection.h"
 
-#include <memory>
-#include <optional>
-#include <stdexcept>
-
 #include "client_stream.h"
 #include "request_handler.h"
 #include "tds_login.h"
@@ -11,15 +7,21 @@
 #include "tds_requests.h"
 #include "tds_tls_handshake.h"
 
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
 namespace standin {
 namespace {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (lower(a[i]) != lower(b[i]))
+            return false;
     }
     return true;
 }
@@ -31,7 +33,8 @@ public:
     ~SessionGuard()
     {
         try {
-            if (session_->inTransaction()) session_->rollback();
+            if (session_->inTransaction())
+                session_->rollback();
         } catch (...) {
             // The connection is gone either way; the engine discards the session.
         }
@@ -54,11 +57,13 @@ public:
     void serve()
     {
         std::unique_ptr<Session> session = logIn();
-        if (!session) return;
+        if (!session)
+            return;
         SessionGuard guard(std::move(session));
         RequestHandler handler(*guard);
         while (const auto message = reader_.read()) {
-            if (!handle(*message, *guard, handler)) return;
+            if (!handle(*message, *guard, handler))
+                return;
         }
     }
 
@@ -70,15 +75,19 @@ private:
         Protection protection = Protection::None;
         if (message && message->type == packet_type::preLogin) {
             protection = negotiateEncryption(message->payload);
-            if (protection == Protection::Refused) return nullptr;
+            if (protection == Protection::Refused)
+                return nullptr;
             message = reader_.read();
         } else if (shared_.encryption == EncryptionSetting::Required) {
             return nullptr;  // a client too old to ask for encryption cannot have it
         }
-        if (!message) return nullptr;
-        if (message->type != packet_type::login7) throw ProtocolError("expected LOGIN7");
+        if (!message)
+            return nullptr;
+        if (message->type != packet_type::login7)
+            throw ProtocolError("expected LOGIN7");
         const LoginRequest login = parseLogin7(message->payload);
-        if (protection == Protection::LoginOnly) stream_.stopEncrypting();
+        if (protection == Protection::LoginOnly)
+            stream_.stopEncrypting();
         if (!equalsIgnoringCase(login.userName, "sa") || login.password != shared_.saPassword) {
             send(loginFailedReply(login.userName));
             return nullptr;
@@ -136,7 +145,8 @@ private:
     {
         shared_.log.record({id_, session.currentDatabase(), sql, ""});
         const FaultAction fault = shared_.faults.match(sql);
-        if (fault.drop) return false;
+        if (fault.drop)
+            return false;
         if (fault.delay) {
             switch (waitOut(*fault.delay)) {
                 case Wait::Elapsed:
@@ -156,10 +166,13 @@ private:
     // A delayed reply: the batch does not run when the client cancels meanwhile.
     Wait waitOut(std::chrono::milliseconds delay)
     {
-        if (!stream_.waitReadable(delay)) return Wait::Elapsed;
+        if (!stream_.waitReadable(delay))
+            return Wait::Elapsed;
         const auto message = reader_.read();
-        if (!message) return Wait::Disconnected;
-        if (message->type != packet_type::attention) throw ProtocolError("request while a reply is pending");
+        if (!message)
+            return Wait::Disconnected;
+        if (message->type != packet_type::attention)
+            throw ProtocolError("request while a reply is pending");
         return Wait::Cancelled;
     }
 

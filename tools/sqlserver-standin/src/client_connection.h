@@ -1,15 +1,15 @@
 #pragma once
 // One client from its first packet to its last: login, then requests until it goes.
 // Faults and the log apply here, between the wire and the request handler.
-#include <atomic>
-#include <string>
-
 #include "engine.h"
 #include "fault_rules.h"
 #include "request_log.h"
 #include "socket.h"
 #include "tds_encryption.h"
 #include "tls_context.h"
+
+#include <atomic>
+#include <string>
 
 namespace standin {
 

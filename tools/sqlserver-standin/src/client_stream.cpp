@@ -14,18 +14,22 @@ constexpr std::size_t maximumRecordBody = 16384 + 2048;
 
 bool ClientStream::readExact(std::span<std::uint8_t> buffer)
 {
-    if (!tls_ && plainRead_ == plain_.size()) return socket_.readExact(buffer);
+    if (!tls_ && plainRead_ == plain_.size())
+        return socket_.readExact(buffer);
     std::size_t done = 0;
     while (done < buffer.size()) {
         if (plainRead_ == plain_.size()) {
             plain_.clear();
             plainRead_ = 0;
-            if (!tls_) return socket_.readExact(buffer.subspan(done));
-            if (!readRecord()) return false;
+            if (!tls_)
+                return socket_.readExact(buffer.subspan(done));
+            if (!readRecord())
+                return false;
             continue;
         }
         const std::size_t n = std::min(buffer.size() - done, plain_.size() - plainRead_);
-        std::copy_n(plain_.begin() + static_cast<std::ptrdiff_t>(plainRead_), n, buffer.begin() + static_cast<std::ptrdiff_t>(done));
+        std::copy_n(plain_.begin() + static_cast<std::ptrdiff_t>(plainRead_), n,
+                    buffer.begin() + static_cast<std::ptrdiff_t>(done));
         plainRead_ += n;
         done += n;
     }
@@ -35,12 +39,15 @@ bool ClientStream::readExact(std::span<std::uint8_t> buffer)
 bool ClientStream::readRecord()
 {
     std::array<std::uint8_t, recordHeaderSize> header{};
-    if (!socket_.readExact(header)) return false;
+    if (!socket_.readExact(header))
+        return false;
     const std::size_t bodySize = static_cast<std::size_t>(header[3]) << 8 | header[4];
-    if (bodySize > maximumRecordBody) throw ProtocolError("impossible TLS record length");
+    if (bodySize > maximumRecordBody)
+        throw ProtocolError("impossible TLS record length");
     Bytes record(header.begin(), header.end());
     record.resize(recordHeaderSize + bodySize);
-    if (!socket_.readExact(std::span(record).subspan(recordHeaderSize))) return false;
+    if (!socket_.readExact(std::span(record).subspan(recordHeaderSize)))
+        return false;
     const Bytes plain = tls_->decrypt(record);
     plain_.insert(plain_.end(), plain.begin(), plain.end());
     return !tls_->closedByPeer();
@@ -48,7 +55,8 @@ bool ClientStream::readRecord()
 
 void ClientStream::writeAll(std::span<const std::uint8_t> data)
 {
-    if (!tls_) return socket_.writeAll(data);
+    if (!tls_)
+        return socket_.writeAll(data);
     socket_.writeAll(tls_->encrypt(data));
 }
 

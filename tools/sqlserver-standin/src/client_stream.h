@@ -1,14 +1,14 @@
 #pragma once
 // The bytes of one client connection: in clear, or through TLS once the PRELOGIN
 // handshake has set it up. TDS packets read and written above it look the same either way.
+#include "byte_buffer.h"
+#include "socket.h"
+#include "tls_session.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
-
-#include "byte_buffer.h"
-#include "socket.h"
-#include "tls_session.h"
 
 namespace standin {
 

@@ -29,9 +29,11 @@ std::string checkedRegex(const std::string& regex, const std::string& option)
 void parseListen(const std::string& value, ServerOptions& options)
 {
     const auto colon = value.rfind(':');
-    if (colon == std::string::npos) throw CommandLineError("--listen wants HOST:PORT, got " + value);
+    if (colon == std::string::npos)
+        throw CommandLineError("--listen wants HOST:PORT, got " + value);
     std::string host = value.substr(0, colon);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     const int port = parseNumber(value.substr(colon + 1), "--listen port");
     if (host.empty() || port < 0 || port > 65535)
         throw CommandLineError("--listen wants HOST:PORT, got " + value);
@@ -53,9 +55,11 @@ std::pair<std::string, ServerMessage> parseFailure(const std::string& value)
 std::pair<std::string, std::chrono::milliseconds> parseDelay(const std::string& value)
 {
     const auto equals = value.rfind('=');
-    if (equals == std::string::npos) throw CommandLineError("--delay wants REGEX=MS, got " + value);
+    if (equals == std::string::npos)
+        throw CommandLineError("--delay wants REGEX=MS, got " + value);
     const int ms = parseNumber(value.substr(equals + 1), "--delay milliseconds");
-    if (ms < 0) throw CommandLineError("--delay wants REGEX=MS, got " + value);
+    if (ms < 0)
+        throw CommandLineError("--delay wants REGEX=MS, got " + value);
     return {checkedRegex(value.substr(0, equals), "--delay"), std::chrono::milliseconds(ms)};
 }
 
@@ -87,7 +91,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             line.options.logFile = value;
         } else if (option == "--encryption") {
             const auto setting = parseEncryptionSetting(value);
-            if (!setting) throw CommandLineError("--encryption wants off, login or required, got " + value);
+            if (!setting)
+                throw CommandLineError("--encryption wants off, login or required, got " + value);
             line.options.encryption = *setting;
         } else if (option == "--tls-cert") {
             line.options.tlsCertificate = value;

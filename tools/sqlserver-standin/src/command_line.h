@@ -1,13 +1,13 @@
 #pragma once
 // The sqlserver-standin command line.
+#include "engine.h"
+#include "server.h"
+
 #include <chrono>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine.h"
-#include "server.h"
 
 namespace standin {
 

@@ -16,9 +16,9 @@ namespace standin {
 enum class SqlType { Int, SmallInt, TinyInt, Bit, BigInt, Float, DateTime, Char, VarChar, NChar, NVarChar };
 
 struct ColumnInfo {
-    std::string name;      // may be empty
+    std::string name;  // may be empty
     SqlType type = SqlType::Int;
-    int length = 0;        // characters, for the text types
+    int length = 0;  // characters, for the text types
     bool nullable = true;
 };
 
@@ -36,13 +36,13 @@ struct ServerMessage {
 struct StatementResult {
     std::optional<std::vector<ColumnInfo>> columns;  // set for statements that return rows
     std::vector<std::vector<SqlValue>> rows;
-    std::optional<std::int64_t> rowCount;            // rows returned or affected; nullopt: no count
+    std::optional<std::int64_t> rowCount;  // rows returned or affected; nullopt: no count
 };
 
 struct BatchResult {
-    std::vector<StatementResult> statements;  // the statements that ran, in order
-    std::vector<ServerMessage> infos;         // informational messages (e.g. 5701)
-    std::optional<ServerMessage> error;       // the batch stopped here
+    std::vector<StatementResult> statements;       // the statements that ran, in order
+    std::vector<ServerMessage> infos;              // informational messages (e.g. 5701)
+    std::optional<ServerMessage> error;            // the batch stopped here
     std::optional<std::string> databaseChangedTo;  // after USE
 };
 

@@ -14,7 +14,8 @@ template <typename Rules>
 const auto* firstMatch(const Rules& rules, const std::string& sql)
 {
     for (const auto& rule : rules)
-        if (std::regex_search(sql, rule.pattern)) return &rule;
+        if (std::regex_search(sql, rule.pattern))
+            return &rule;
     return static_cast<decltype(&rules.front())>(nullptr);
 }
 
@@ -55,8 +56,10 @@ FaultAction FaultRules::match(const std::string& sql) const
     FaultAction action;
     action.drop = std::any_of(drops_.begin(), drops_.end(),
                               [&](const std::regex& pattern) { return std::regex_search(sql, pattern); });
-    if (const auto* rule = firstMatch(delays_, sql)) action.delay = rule->payload;
-    if (const auto* rule = firstMatch(failures_, sql)) action.failure = rule->payload;
+    if (const auto* rule = firstMatch(delays_, sql))
+        action.delay = rule->payload;
+    if (const auto* rule = firstMatch(failures_, sql))
+        action.failure = rule->payload;
     return action;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Faults that tests switch on: a batch whose text matches a rule fails, loses its
 // connection, or waits. Regexes are ECMAScript, searched in the UTF-8 batch text.
+#include "engine.h"
+
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -8,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine.h"
 
 namespace standin {
 

@@ -1,10 +1,10 @@
 // sqlserver-standin: the stand-in server from the command line.
+#include "command_line.h"
+#include "server.h"
+
 #include <csignal>
 #include <iostream>
 #include <memory>
-
-#include "command_line.h"
-#include "server.h"
 
 namespace {
 
@@ -43,9 +43,12 @@ int main(int argc, char** argv)
     std::unique_ptr<standin::Server> server;
     try {
         server = std::make_unique<standin::Server>(line.options);
-        for (const auto& [regex, error] : line.failures) server->failWhen(regex, error);
-        for (const auto& regex : line.drops) server->dropWhen(regex);
-        for (const auto& [regex, delay] : line.delays) server->delayWhen(regex, delay);
+        for (const auto& [regex, error] : line.failures)
+            server->failWhen(regex, error);
+        for (const auto& regex : line.drops)
+            server->dropWhen(regex);
+        for (const auto& [regex, delay] : line.delays)
+            server->delayWhen(regex, delay);
         const std::uint16_t port = server->start();
         std::cout << "listening on " << line.options.host << ":" << port << std::endl;
     } catch (const standin::ScriptError& e) {

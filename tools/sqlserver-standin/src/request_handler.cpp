@@ -1,12 +1,12 @@
 #include "request_handler.h"
 
+#include "result_encoder.h"
+#include "tds_tokens.h"
+
 #include <algorithm>
 #include <optional>
 #include <regex>
 #include <string>
-
-#include "result_encoder.h"
-#include "tds_tokens.h"
 
 namespace standin {
 namespace {
@@ -27,7 +27,8 @@ std::string normalised(std::string_view sql)
             space = !out.empty();
             continue;
         }
-        if (space) out += ' ';
+        if (space)
+            out += ' ';
         space = false;
         out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }
@@ -37,12 +38,14 @@ std::string normalised(std::string_view sql)
 std::optional<TransactionRequest> transactionBatch(std::string_view sql)
 {
     const std::string text = normalised(sql);
-    if (text == "BEGIN TRANSACTION") return TransactionRequest{TransactionAction::Begin, false};
+    if (text == "BEGIN TRANSACTION")
+        return TransactionRequest{TransactionAction::Begin, false};
     if (text == "IF @@TRANCOUNT > 0 COMMIT BEGIN TRANSACTION")
         return TransactionRequest{TransactionAction::Commit, true};
     if (text == "IF @@TRANCOUNT > 0 ROLLBACK BEGIN TRANSACTION")
         return TransactionRequest{TransactionAction::Rollback, true};
-    if (text == "IF @@TRANCOUNT > 0 ROLLBACK") return TransactionRequest{TransactionAction::Rollback, false};
+    if (text == "IF @@TRANCOUNT > 0 ROLLBACK")
+        return TransactionRequest{TransactionAction::Rollback, false};
     return std::nullopt;
 }
 
@@ -84,9 +87,11 @@ void writeBatchResult(TokenWriter& tokens, const BatchResult& result, const std:
         tokens.envChange(env_change::database, *result.databaseChangedTo, databaseBefore);
         const bool announced =
             std::any_of(infos.begin(), infos.end(), [](const auto& m) { return m.number == 5701; });
-        if (!announced) infos.insert(infos.begin(), databaseChangedMessage(*result.databaseChangedTo));
+        if (!announced)
+            infos.insert(infos.begin(), databaseChangedMessage(*result.databaseChangedTo));
     }
-    for (const auto& info : infos) tokens.message(info);
+    for (const auto& info : infos)
+        tokens.message(info);
 
     for (std::size_t i = 0; i < result.statements.size(); ++i) {
         const StatementResult& statement = result.statements[i];
@@ -94,10 +99,12 @@ void writeBatchResult(TokenWriter& tokens, const BatchResult& result, const std:
         std::optional<std::int64_t> count = statement.rowCount;
         if (statement.columns && !statement.columns->empty()) {
             writeResultSet(tokens, *statement.columns, statement.rows);
-            if (!count) count = static_cast<std::int64_t>(statement.rows.size());
+            if (!count)
+                count = static_cast<std::int64_t>(statement.rows.size());
         }
         std::uint16_t status = last ? done_status::final : done_status::more;
-        if (count) status |= done_status::count;
+        if (count)
+            status |= done_status::count;
         tokens.done(status, count ? static_cast<std::uint64_t>(std::max<std::int64_t>(*count, 0)) : 0);
     }
     if (result.error) {
@@ -152,7 +159,8 @@ Bytes RequestHandler::dispatchBatch(std::string_view sql)
     std::smatch match;
     if (std::regex_match(text, match, useStatement))
         return useDatabase(match[1].matched ? unescapeBrackets(match[1].str()) : match[2].str());
-    if (std::regex_search(text, typeInfoQuery)) return doneOnly();
+    if (std::regex_search(text, typeInfoQuery))
+        return doneOnly();
 
     const std::string databaseBefore = session_.currentDatabase();
     const BatchResult result = session_.execute(sql);
@@ -164,7 +172,8 @@ Bytes RequestHandler::dispatchBatch(std::string_view sql)
 Bytes RequestHandler::useDatabase(std::string_view name)
 {
     const std::string before = session_.currentDatabase();
-    if (const auto error = session_.useDatabase(name)) return errorReply(*error);
+    if (const auto error = session_.useDatabase(name))
+        return errorReply(*error);
     const std::string now = session_.currentDatabase();
     TokenWriter tokens;
     tokens.envChange(env_change::database, now, before);
@@ -183,7 +192,8 @@ void RequestHandler::applyTransaction(const TransactionRequest& request)
         }
     }
     const bool begin = request.action == TransactionAction::Begin || request.beginNew;
-    if (begin && !session_.inTransaction()) session_.beginTransaction();
+    if (begin && !session_.inTransaction())
+        session_.beginTransaction();
 }
 
 }  // namespace standin

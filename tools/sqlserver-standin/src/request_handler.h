@@ -2,11 +2,11 @@
 // Runs one connection's requests on its engine session and answers them with tokens.
 // A few texts that drivers send by themselves are answered here rather than by the
 // engine: USE [db], the transaction batches of TDS 7.1, and the type-info query.
-#include <string_view>
-
 #include "byte_buffer.h"
 #include "engine.h"
 #include "tds_requests.h"
+
+#include <string_view>
 
 namespace standin {
 

@@ -66,13 +66,15 @@ void RequestLog::writeTo(const std::filesystem::path& file)
 {
     const std::lock_guard lock(mutex_);
     file_.open(file, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file_) throw std::runtime_error("cannot write the log " + file.string());
+    if (!file_)
+        throw std::runtime_error("cannot write the log " + file.string());
 }
 
 void RequestLog::record(LoggedRequest request)
 {
     const std::lock_guard lock(mutex_);
-    if (file_.is_open()) file_ << toJsonLine(request) << '\n' << std::flush;
+    if (file_.is_open())
+        file_ << toJsonLine(request) << '\n' << std::flush;
     requests_.push_back(std::move(request));
 }
 

@@ -1,12 +1,12 @@
 #include "result_encoder.h"
 
+#include "text_encoding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include "text_encoding.h"
 
 namespace standin {
 namespace {
@@ -66,7 +66,8 @@ bool isFixedLength(SqlType type)
 std::string_view trimmed(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
@@ -75,38 +76,48 @@ std::optional<double> parseDouble(std::string_view text)
     text = trimmed(text);
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
     return value;
 }
 
 std::optional<std::int64_t> toInteger(const SqlValue& value)
 {
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
+    if (const auto* i = std::get_if<std::int64_t>(&value))
+        return *i;
     std::optional<double> real;
-    if (const auto* d = std::get_if<double>(&value)) real = *d;
+    if (const auto* d = std::get_if<double>(&value))
+        real = *d;
     if (const auto* s = std::get_if<std::string>(&value)) {
         const std::string_view text = trimmed(*s);
         std::int64_t parsed = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-        if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return parsed;
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
+            return parsed;
         real = parseDouble(text);
     }
-    if (!real || !std::isfinite(*real) || std::fabs(*real) >= 9.2e18) return std::nullopt;
+    if (!real || !std::isfinite(*real) || std::fabs(*real) >= 9.2e18)
+        return std::nullopt;
     return static_cast<std::int64_t>(std::trunc(*real));
 }
 
 std::optional<double> toDouble(const SqlValue& value)
 {
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
-    if (const auto* d = std::get_if<double>(&value)) return *d;
-    if (const auto* s = std::get_if<std::string>(&value)) return parseDouble(*s);
+    if (const auto* i = std::get_if<std::int64_t>(&value))
+        return static_cast<double>(*i);
+    if (const auto* d = std::get_if<double>(&value))
+        return *d;
+    if (const auto* s = std::get_if<std::string>(&value))
+        return parseDouble(*s);
     return std::nullopt;
 }
 
 std::string toText(const SqlValue& value)
 {
-    if (const auto* s = std::get_if<std::string>(&value)) return *s;
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    if (const auto* s = std::get_if<std::string>(&value))
+        return *s;
+    if (const auto* i = std::get_if<std::int64_t>(&value))
+        return std::to_string(*i);
     char buffer[32];
     const auto end = std::to_chars(std::begin(buffer), std::end(buffer), std::get<double>(value)).ptr;
     return std::string(buffer, end);
@@ -116,16 +127,19 @@ Bytes padded(Bytes text, std::size_t toBytes, bool unicode)
 {
     while (text.size() < toBytes) {
         text.push_back(' ');
-        if (unicode) text.push_back(0);
+        if (unicode)
+            text.push_back(0);
     }
     return text;
 }
 
 Cell convert(const SqlValue& value, const ColumnInfo& column)
 {
-    if (std::holds_alternative<std::monostate>(value)) return std::monostate{};
+    if (std::holds_alternative<std::monostate>(value))
+        return std::monostate{};
     auto orNull = [](const auto& converted) -> Cell {
-        if (converted) return *converted;
+        if (converted)
+            return *converted;
         return std::monostate{};
     };
     switch (wireKindOf(column.type)) {
@@ -135,10 +149,12 @@ Cell convert(const SqlValue& value, const ColumnInfo& column)
         case WireKind::Float:
             return orNull(toDouble(value));
         case WireKind::DateTime: {
-            if (const auto* s = std::get_if<std::string>(&value)) return orNull(parseDateTime(*s));
+            if (const auto* s = std::get_if<std::string>(&value))
+                return orNull(parseDateTime(*s));
             // A number as a datetime counts days from 1900-01-01, as the server converts it.
             const auto days = toDouble(value);
-            if (!days) return std::monostate{};
+            if (!days)
+                return std::monostate{};
             constexpr long ticksPerDay = 86400L * 300;
             const double whole = std::floor(*days);
             const long ticks = std::min(std::lround((*days - whole) * ticksPerDay), ticksPerDay - 1);
@@ -253,20 +269,25 @@ void writeValue(ByteWriter& out, const Cell& cell, const WireColumn& wire)
     const bool null = std::holds_alternative<std::monostate>(cell);
     switch (wire.kind) {
         case WireKind::Integer:
-            if (null) return out.u8(0);
+            if (null)
+                return out.u8(0);
             out.u8(wire.integerWidth);
-            if (wire.integerWidth == 8) return out.i64(std::get<std::int64_t>(cell));
+            if (wire.integerWidth == 8)
+                return out.i64(std::get<std::int64_t>(cell));
             return out.i32(static_cast<std::int32_t>(std::get<std::int64_t>(cell)));
         case WireKind::Bit:
-            if (null) return out.u8(0);
+            if (null)
+                return out.u8(0);
             out.u8(1);
             return out.u8(std::get<std::int64_t>(cell) != 0 ? 1 : 0);
         case WireKind::Float:
-            if (null) return out.u8(0);
+            if (null)
+                return out.u8(0);
             out.u8(8);
             return out.f64(std::get<double>(cell));
         case WireKind::DateTime: {
-            if (null) return out.u8(0);
+            if (null)
+                return out.u8(0);
             const auto& [days, ticks] = std::get<DateTimeValue>(cell);
             out.u8(8);
             out.i32(days);
@@ -296,14 +317,17 @@ std::optional<std::pair<std::int32_t, std::uint32_t>> parseDateTime(std::string_
     text = trimmed(text);
     std::size_t at = 0;
     auto number = [&](std::size_t digits, int& value) {
-        if (at + digits > text.size()) return false;
+        if (at + digits > text.size())
+            return false;
         const auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + digits, value);
-        if (ec != std::errc() || end != text.data() + at + digits) return false;
+        if (ec != std::errc() || end != text.data() + at + digits)
+            return false;
         at += digits;
         return true;
     };
     auto literal = [&](char c) {
-        if (at >= text.size() || text[at] != c) return false;
+        if (at >= text.size() || text[at] != c)
+            return false;
         ++at;
         return true;
     };
@@ -311,18 +335,25 @@ std::optional<std::pair<std::int32_t, std::uint32_t>> parseDateTime(std::string_
     if (!number(4, year) || !literal('-') || !number(2, month) || !literal('-') || !number(2, day))
         return std::nullopt;
     if (at < text.size()) {
-        if (!literal(' ') && !literal('T')) return std::nullopt;
-        if (!number(2, hour) || !literal(':') || !number(2, minute)) return std::nullopt;
+        if (!literal(' ') && !literal('T'))
+            return std::nullopt;
+        if (!number(2, hour) || !literal(':') || !number(2, minute))
+            return std::nullopt;
         if (literal(':')) {
-            if (!number(2, second)) return std::nullopt;
+            if (!number(2, second))
+                return std::nullopt;
             if (literal('.')) {
                 const std::size_t digits = std::min<std::size_t>(3, text.size() - at);
-                if (digits == 0 || !number(digits, millisecond)) return std::nullopt;
-                for (std::size_t i = digits; i < 3; ++i) millisecond *= 10;
-                while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;  // beyond milliseconds
+                if (digits == 0 || !number(digits, millisecond))
+                    return std::nullopt;
+                for (std::size_t i = digits; i < 3; ++i)
+                    millisecond *= 10;
+                while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+                    ++at;  // beyond milliseconds
             }
         }
-        if (at != text.size()) return std::nullopt;
+        if (at != text.size())
+            return std::nullopt;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
@@ -345,7 +376,8 @@ void writeResultSet(TokenWriter& tokens, const std::vector<ColumnInfo>& columns,
             converted.push_back(i < row.size() ? convert(row[i], columns[i]) : Cell{});
     }
     std::vector<WireColumn> wire;
-    for (std::size_t i = 0; i < columns.size(); ++i) wire.push_back(layoutOf(columns[i], cells, i));
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        wire.push_back(layoutOf(columns[i], cells, i));
 
     ByteWriter& out = tokens.out();
     out.u8(tokenColMetadata);
@@ -358,7 +390,8 @@ void writeResultSet(TokenWriter& tokens, const std::vector<ColumnInfo>& columns,
     }
     for (const auto& row : cells) {
         out.u8(tokenRow);
-        for (std::size_t i = 0; i < columns.size(); ++i) writeValue(out, row[i], wire[i]);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            writeValue(out, row[i], wire[i]);
     }
 }
 

@@ -2,14 +2,14 @@
 // One result set as COLMETADATA and ROW tokens. SQLite does not hold values to their
 // declared types, so every value is converted to its column's type here, and the
 // declared lengths grow to fit what the rows really hold.
+#include "engine.h"
+#include "tds_tokens.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "engine.h"
-#include "tds_tokens.h"
 
 namespace standin {
 

@@ -1,10 +1,10 @@
 #include "server.h"
 
+#include "client_connection.h"
+
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-
-#include "client_connection.h"
 
 namespace standin {
 namespace {
@@ -12,9 +12,11 @@ namespace {
 std::string readScript(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScriptError("cannot read the script " + file.string());
+    if (!in)
+        throw ScriptError("cannot read the script " + file.string());
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // editors on Windows save a BOM
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);  // editors on Windows save a BOM
     return text;
 }
 
@@ -34,10 +36,12 @@ Server::~Server()
 
 std::uint16_t Server::start()
 {
-    if (acceptThread_.joinable()) return port_;
+    if (acceptThread_.joinable())
+        return port_;
     runScripts();
     prepareTls();
-    if (!options_.logFile.empty()) log_.writeTo(options_.logFile);
+    if (!options_.logFile.empty())
+        log_.writeTo(options_.logFile);
     listener_ = listenOn(options_.host, options_.port);
     port_ = localPort(listener_);
     stopping_ = false;
@@ -56,14 +60,16 @@ void Server::runScripts()
 
 void Server::prepareTls()
 {
-    if (options_.encryption == EncryptionSetting::Off || tls_) return;
+    if (options_.encryption == EncryptionSetting::Off || tls_)
+        return;
     tls_ = options_.tlsCertificate.empty() ? TlsContext::selfSigned()
                                            : TlsContext::fromFiles(options_.tlsCertificate, options_.tlsKey);
 }
 
 void Server::stop()
 {
-    if (!acceptThread_.joinable()) return;
+    if (!acceptThread_.joinable())
+        return;
     stopping_ = true;
     listener_.shutdown();  // ends the blocked accept
     acceptThread_.join();
@@ -74,15 +80,18 @@ void Server::stop()
         const std::lock_guard lock(clientsMutex_);
         clients.swap(clients_);
     }
-    for (auto& client : clients) client->socket.shutdown();
-    for (auto& client : clients) client->thread.join();
+    for (auto& client : clients)
+        client->socket.shutdown();
+    for (auto& client : clients)
+        client->thread.join();
 }
 
 void Server::acceptLoop()
 {
     for (;;) {
         Socket client = acceptClient(listener_);
-        if (stopping_) return;  // stop() shut the listener down
+        if (stopping_)
+            return;  // stop() shut the listener down
         if (client.isOpen()) {
             startClient(std::move(client));
         } else if (errno != EINTR && errno != ECONNABORTED) {
@@ -122,7 +131,8 @@ void Server::reapFinishedClients()
             }
         }
     }
-    for (auto& client : finished) client->thread.join();
+    for (auto& client : finished)
+        client->thread.join();
 }
 
 std::uint16_t Server::port() const
@@ -139,7 +149,8 @@ std::vector<std::string> Server::batches() const
 {
     std::vector<std::string> texts;
     for (auto& request : log_.all())
-        if (request.tm.empty()) texts.push_back(std::move(request.sql));
+        if (request.tm.empty())
+            texts.push_back(std::move(request.sql));
     return texts;
 }
 

@@ -2,6 +2,13 @@
 // The SQL Server stand-in: a TDS server on loopback that the FreeTDS ODBC driver logs in
 // to, backed by the SQLite engine (engine.h). Tests run it in-process; the
 // sqlserver-standin executable wraps it for the command line.
+#include "engine.h"
+#include "fault_rules.h"
+#include "request_log.h"
+#include "socket.h"
+#include "tds_encryption.h"
+#include "tls_context.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -13,13 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "engine.h"
-#include "fault_rules.h"
-#include "request_log.h"
-#include "socket.h"
-#include "tds_encryption.h"
-#include "tls_context.h"
 
 namespace standin {
 

@@ -1,6 +1,10 @@
 #include "socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -8,22 +12,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <memory>
-
 namespace standin {
 
 Socket::~Socket()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 Socket& Socket::operator=(Socket&& other) noexcept
 {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = other.release();
     }
     return *this;
@@ -74,15 +75,19 @@ bool Socket::waitReadable(std::chrono::milliseconds timeout)
             deadline - std::chrono::steady_clock::now());
         const int n =
             ::poll(&entry, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
-        if (n > 0) return true;
-        if (n == 0) return false;
-        if (errno != EINTR) return true;  // let the next read report the failure
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return false;
+        if (errno != EINTR)
+            return true;  // let the next read report the failure
     }
 }
 
 void Socket::shutdown()
 {
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    if (fd_ >= 0)
+        ::shutdown(fd_, SHUT_RDWR);
 }
 
 Socket listenOn(const std::string& host, std::uint16_t port)
@@ -119,7 +124,8 @@ std::uint16_t localPort(const Socket& socket)
     socklen_t length = sizeof address;
     if (::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error(std::string("getsockname failed: ") + std::strerror(errno));
-    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
     return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
 }
 

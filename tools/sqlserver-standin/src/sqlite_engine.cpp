@@ -19,7 +19,8 @@ public:
     {
         auto guard = state_->lock();
         const auto database = state_->findDatabase(initialDatabase);
-        if (!database) throw TsqlError(unknownDatabase(initialDatabase));
+        if (!database)
+            throw TsqlError(unknownDatabase(initialDatabase));
         state_->enter(*database);
         return std::make_unique<SqliteSession>(state_, *database);
     }
@@ -29,7 +30,8 @@ public:
         const auto session = openSession("master");
         for (const std::string& batch : splitBatches(scriptUtf8)) {
             BatchResult result = session->execute(batch);
-            if (result.error) return result.error;
+            if (result.error)
+                return result.error;
         }
         return std::nullopt;
     }

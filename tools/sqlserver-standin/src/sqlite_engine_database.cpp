@@ -1,11 +1,11 @@
 #include "sqlite_engine_database.h"
 
-#include <memory>
-#include <stdexcept>
-
 #include "tsql_errors.h"
 #include "tsql_sqlite_functions.h"
 #include "tsql_types.h"
+
+#include <memory>
+#include <stdexcept>
 
 namespace standin {
 namespace {
@@ -18,8 +18,9 @@ using PreparedStatement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 std::string_view columnText(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text == nullptr ? std::string_view{}
-                           : std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    return text == nullptr
+               ? std::string_view{}
+               : std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 // The value as the column's SQL Server type delivers it.
@@ -29,7 +30,8 @@ SqlValue readValue(sqlite3_stmt* statement, int column, SqlType type)
         case SQLITE_NULL:
             return std::monostate{};
         case SQLITE_INTEGER:
-            if (type == SqlType::Float) return sqlite3_column_double(statement, column);
+            if (type == SqlType::Float)
+                return sqlite3_column_double(statement, column);
             return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
         case SQLITE_FLOAT:
             if (isNumberType(type) && type != SqlType::Float)
@@ -68,7 +70,8 @@ std::optional<TableInfo> SqliteDatabase::findTable(std::string_view table) const
                        &raw, nullptr);
     PreparedStatement lookup(raw);
     sqlite3_bind_text(raw, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(raw) != SQLITE_ROW) return std::nullopt;
+    if (sqlite3_step(raw) != SQLITE_ROW)
+        return std::nullopt;
     TableInfo info{name_, std::string(columnText(raw, 0)), {}};
 
     sqlite3_prepare_v2(db_, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1) ORDER BY cid", -1,
@@ -98,8 +101,10 @@ StatementResult SqliteDatabase::run(const SqliteStatement& statement)
     const std::size_t width = statement.columns ? statement.columns->size() : 0;
     for (;;) {
         const int step = sqlite3_step(raw);
-        if (step == SQLITE_DONE) break;
-        if (step != SQLITE_ROW) fail(statement.verb);
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW)
+            fail(statement.verb);
         std::vector<SqlValue> row;
         for (std::size_t i = 0; i < width; ++i)
             row.push_back(readValue(raw, static_cast<int>(i), (*statement.columns)[i].type));
@@ -114,7 +119,8 @@ StatementResult SqliteDatabase::run(const SqliteStatement& statement)
 
 void SqliteDatabase::fail(std::string_view verb)
 {
-    if (raised_) throw TsqlError(*raised_);
+    if (raised_)
+        throw TsqlError(*raised_);
     const std::string reason = sqlite3_errmsg(db_);
     if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_NOTNULL) {
         // "NOT NULL constraint failed: TABLE.column"
@@ -132,7 +138,8 @@ void SqliteDatabase::fail(std::string_view verb)
 void SqliteDatabase::exec(const char* sql)
 {
     raised_.reset();
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail("");
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("");
 }
 
 void SqliteDatabase::begin()
@@ -148,7 +155,8 @@ void SqliteDatabase::commit()
 void SqliteDatabase::rollback()
 {
     // SQLite may already have rolled back after a failure of its own.
-    if (sqlite3_get_autocommit(db_) == 0) exec("ROLLBACK");
+    if (sqlite3_get_autocommit(db_) == 0)
+        exec("ROLLBACK");
 }
 
 }  // namespace standin

@@ -2,15 +2,14 @@
 // One SQL Server database: a SQLite connection, in memory or on a file, with the
 // engine's functions registered. Its catalog is its own schema: the SQL Server
 // column types are the declared types of the SQLite columns.
-#include <sqlite3.h>
+#include "tsql_catalog.h"
+#include "tsql_translator.h"
 
 #include <filesystem>
 #include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <string_view>
-
-#include "tsql_catalog.h"
-#include "tsql_translator.h"
 
 namespace standin {
 

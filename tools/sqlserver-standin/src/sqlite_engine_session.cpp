@@ -1,10 +1,10 @@
 #include "sqlite_engine_session.h"
 
-#include <algorithm>
-#include <variant>
-
 #include "tsql_errors.h"
 #include "tsql_parser.h"
+
+#include <algorithm>
+#include <variant>
 
 namespace standin {
 namespace {
@@ -26,7 +26,8 @@ SqliteSession::SqliteSession(std::shared_ptr<EngineState> state, std::string dat
 SqliteSession::~SqliteSession()
 {
     auto guard = state_->lock();
-    if (inTransaction_) endTransaction(false);
+    if (inTransaction_)
+        endTransaction(false);
     state_->leave(current_);
 }
 
@@ -35,7 +36,8 @@ BatchResult SqliteSession::execute(std::string_view sqlUtf8)
     auto guard = state_->acquire(this);
     BatchResult result;
     try {
-        for (const Statement& statement : parseBatch(sqlUtf8)) run(statement, result);
+        for (const Statement& statement : parseBatch(sqlUtf8))
+            run(statement, result);
     } catch (const TsqlError& error) {
         result.error = error.message();
     } catch (const std::exception& error) {
@@ -48,19 +50,22 @@ void SqliteSession::run(const Statement& statement, BatchResult& result)
 {
     std::visit(Overloaded{
                    [&](const UseStatement& use) {
-                       if (auto error = switchTo(use.name)) throw TsqlError(*error);
+                       if (auto error = switchTo(use.name))
+                           throw TsqlError(*error);
                        result.databaseChangedTo = current_;
                        result.infos.push_back(
                            serverError(5701, 0, "Changed database context to '" + current_ + "'."));
                        result.statements.emplace_back();
                    },
                    [&](const CreateDatabaseStatement& create) {
-                       if (inTransaction_) throw TsqlError(notAllowedInTransaction("CREATE DATABASE"));
+                       if (inTransaction_)
+                           throw TsqlError(notAllowedInTransaction("CREATE DATABASE"));
                        state_->createDatabase(create.name);
                        result.statements.emplace_back();
                    },
                    [&](const DropDatabaseStatement& drop) {
-                       if (inTransaction_) throw TsqlError(notAllowedInTransaction("DROP DATABASE"));
+                       if (inTransaction_)
+                           throw TsqlError(notAllowedInTransaction("DROP DATABASE"));
                        state_->dropDatabase(drop.name);
                        result.statements.emplace_back();
                    },
@@ -82,7 +87,8 @@ void SqliteSession::run(const Statement& statement, BatchResult& result)
 StatementResult SqliteSession::runOn(const SqliteStatement& statement)
 {
     SqliteDatabase* database = state_->database(statement.database);
-    if (database == nullptr) throw TsqlError(unknownDatabase(statement.database));
+    if (database == nullptr)
+        throw TsqlError(unknownDatabase(statement.database));
     if (inTransaction_ && std::find(begun_.begin(), begun_.end(), database->name()) == begun_.end()) {
         database->begin();
         begun_.push_back(database->name());
@@ -99,7 +105,8 @@ std::optional<ServerMessage> SqliteSession::useDatabase(std::string_view name)
 std::optional<ServerMessage> SqliteSession::switchTo(std::string_view name)
 {
     const auto database = state_->findDatabase(name);
-    if (!database) return unknownDatabase(name);
+    if (!database)
+        return unknownDatabase(name);
     state_->leave(current_);
     state_->enter(*database);
     current_ = *database;
@@ -116,20 +123,23 @@ void SqliteSession::beginTransaction()
 void SqliteSession::commit()
 {
     auto guard = state_->acquire(this);
-    if (inTransaction_) endTransaction(true);
+    if (inTransaction_)
+        endTransaction(true);
 }
 
 void SqliteSession::rollback()
 {
     auto guard = state_->acquire(this);
-    if (inTransaction_) endTransaction(false);
+    if (inTransaction_)
+        endTransaction(false);
 }
 
 void SqliteSession::endTransaction(bool keep)
 {
     for (const std::string& name : begun_) {
         SqliteDatabase* database = state_->database(name);
-        if (database == nullptr) continue;
+        if (database == nullptr)
+            continue;
         if (!keep) {
             database->rollback();
             continue;

@@ -1,14 +1,14 @@
 #pragma once
 // One client connection: its current database and its transaction. A transaction
 // begins each database it touches on first use and ends them all together.
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine.h"
 #include "sqlite_engine_state.h"
 #include "tsql_ast.h"
 #include "tsql_translator.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace standin {
 

@@ -1,10 +1,10 @@
 #include "sqlite_engine_state.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "tsql_errors.h"
 #include "tsql_types.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace standin {
 namespace {
@@ -28,20 +28,23 @@ EngineState::EngineState(std::filesystem::path directory) : directory_(std::move
             databases_.try_emplace(foldCase(name), std::make_unique<SqliteDatabase>(name, file));
         }
     }
-    if (!databases_.contains(std::string(kMaster))) createDatabase(std::string(kMaster));
+    if (!databases_.contains(std::string(kMaster)))
+        createDatabase(std::string(kMaster));
 }
 
 std::optional<std::string> EngineState::findDatabase(std::string_view name) const
 {
     const auto found = databases_.find(foldCase(name));
-    if (found == databases_.end()) return std::nullopt;
+    if (found == databases_.end())
+        return std::nullopt;
     return found->second->name();
 }
 
 std::optional<TableInfo> EngineState::findTable(const std::string& database, std::string_view table) const
 {
     const auto found = databases_.find(foldCase(database));
-    if (found == databases_.end()) return std::nullopt;
+    if (found == databases_.end())
+        return std::nullopt;
     return found->second->findTable(table);
 }
 

@@ -2,6 +2,10 @@
 // What the engine's sessions share: the databases by name, which session uses which,
 // and the lock that serialises all work. A session inside a transaction owns the
 // engine until it ends the transaction; the others wait for it.
+#include "engine.h"
+#include "sqlite_engine_database.h"
+#include "tsql_catalog.h"
+
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -9,10 +13,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-
-#include "engine.h"
-#include "sqlite_engine_database.h"
-#include "tsql_catalog.h"
 
 namespace standin {
 

@@ -1,12 +1,12 @@
 #include "tds_login.h"
 
-#include <algorithm>
-#include <string>
-
 #include "tds_encryption.h"
 #include "tds_packets.h"
 #include "tds_tokens.h"
 #include "text_encoding.h"
+
+#include <algorithm>
+#include <string>
 
 namespace standin {
 namespace {
@@ -36,7 +36,8 @@ std::span<const std::uint8_t> fieldBytes(std::span<const std::uint8_t> login, st
     ByteReader pair(login.subspan(at, 4));
     const std::size_t offset = pair.u16();
     const std::size_t bytes = std::size_t{pair.u16()} * 2;
-    if (bytes == 0) return {};
+    if (bytes == 0)
+        return {};
     if (offset < fixedPartEnd || offset > login.size() || bytes > login.size() - offset)
         throw ProtocolError("LOGIN7 field outside the request");
     return login.subspan(offset, bytes);
@@ -66,7 +67,8 @@ std::uint8_t requestedEncryption(std::span<const std::uint8_t> request)
         const std::size_t length = bigEndian16(entry.subspan(2, 2));
         if (offset > request.size() || length > request.size() - offset)
             throw ProtocolError("PRELOGIN option outside the request");
-        if (option == preLoginEncryption && length >= 1) encryption = request[offset];
+        if (option == preLoginEncryption && length >= 1)
+            encryption = request[offset];
     }
     return encryption;
 }
@@ -107,7 +109,8 @@ std::string decodePassword(std::span<const std::uint8_t> obfuscated)
 
 LoginRequest parseLogin7(std::span<const std::uint8_t> payload)
 {
-    if (payload.size() < fixedPartEnd) throw ProtocolError("LOGIN7 shorter than its fixed part");
+    if (payload.size() < fixedPartEnd)
+        throw ProtocolError("LOGIN7 shorter than its fixed part");
     const std::uint32_t declaredLength = u32At(payload, 0);
     if (declaredLength < fixedPartEnd || declaredLength > payload.size())
         throw ProtocolError("LOGIN7 length does not match the packet");
@@ -139,7 +142,8 @@ ServerMessage cannotOpenDatabaseMessage(std::string_view database)
 Bytes loginFailedReply(std::string_view userName, const std::vector<ServerMessage>& first)
 {
     TokenWriter tokens;
-    for (const auto& message : first) tokens.message(message);
+    for (const auto& message : first)
+        tokens.message(message);
     tokens.message(loginFailedMessage(userName));
     tokens.done(done_status::error);
     return tokens.take();
@@ -160,7 +164,8 @@ Bytes loginAcceptedReply(std::string_view database, std::uint32_t packetSize)
 
 std::size_t negotiatedPacketSize(std::uint32_t requested)
 {
-    if (requested == 0) return defaultPacketSize;
+    if (requested == 0)
+        return defaultPacketSize;
     return std::clamp<std::size_t>(requested, minimumPacketSize, maximumPacketSize);
 }
 

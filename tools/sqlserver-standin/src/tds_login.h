@@ -1,13 +1,13 @@
 #pragma once
 // The opening of a connection: PRELOGIN and LOGIN7.
+#include "byte_buffer.h"
+#include "engine.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "byte_buffer.h"
-#include "engine.h"
 
 namespace standin {
 

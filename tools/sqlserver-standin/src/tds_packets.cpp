@@ -30,22 +30,27 @@ std::optional<Message> PacketReader::read()
     Message message;
     for (bool first = true;; first = false) {
         std::array<std::uint8_t, packetHeaderSize> header{};
-        if (!stream_.readExact(header)) return std::nullopt;
+        if (!stream_.readExact(header))
+            return std::nullopt;
         const std::size_t length = static_cast<std::size_t>(header[2]) << 8 | header[3];
         if (length < packetHeaderSize || length > maximumPacketSize)
             throw ProtocolError("impossible packet length");
-        if (!isRequestType(header[0])) throw ProtocolError("not a request packet");
+        if (!isRequestType(header[0]))
+            throw ProtocolError("not a request packet");
         if (first) {
             message.type = header[0];
         } else if (header[0] != message.type) {
             throw ProtocolError("packet type changed inside a message");
         }
         const std::size_t bodySize = length - packetHeaderSize;
-        if (message.payload.size() + bodySize > maximumMessageSize) throw ProtocolError("message too large");
+        if (message.payload.size() + bodySize > maximumMessageSize)
+            throw ProtocolError("message too large");
         const std::size_t start = message.payload.size();
         message.payload.resize(start + bodySize);
-        if (!stream_.readExact(std::span(message.payload).subspan(start))) return std::nullopt;
-        if (header[1] & statusEndOfMessage) return message;
+        if (!stream_.readExact(std::span(message.payload).subspan(start)))
+            return std::nullopt;
+        if (header[1] & statusEndOfMessage)
+            return message;
     }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // TDS packets: an 8-byte header (type, status, big-endian length, SPID, id, window)
 // and a slice of one message. A message ends with the packet whose status has EOM.
+#include "byte_buffer.h"
+#include "client_stream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-
-#include "byte_buffer.h"
-#include "client_stream.h"
 
 namespace standin {
 

@@ -1,10 +1,10 @@
 #include "tds_requests.h"
 
-#include <array>
-#include <string_view>
-
 #include "byte_buffer.h"
 #include "text_encoding.h"
+
+#include <array>
+#include <string_view>
 
 namespace standin {
 namespace {
@@ -19,10 +19,12 @@ constexpr std::uint16_t rpcProcedureIdMarker = 0xFFFF;
 // with UTF-16 text, whose second code unit would have to be NUL to pass this check.
 std::span<const std::uint8_t> withoutAllHeaders(std::span<const std::uint8_t> payload)
 {
-    if (payload.size() < 4) return payload;
+    if (payload.size() < 4)
+        return payload;
     ByteReader reader(payload);
     const std::uint32_t length = reader.u32();
-    if (length < 4 || length > payload.size() || length > 0xFFFF) return payload;
+    if (length < 4 || length > payload.size() || length > 0xFFFF)
+        return payload;
     return payload.subspan(length);
 }
 
@@ -42,7 +44,8 @@ TransactionRequest parseTransactionRequest(std::span<const std::uint8_t> payload
 {
     ByteReader reader(withoutAllHeaders(payload));
     const std::uint16_t type = reader.u16();
-    if (type == tmBeginTransaction) return {TransactionAction::Begin, false};
+    if (type == tmBeginTransaction)
+        return {TransactionAction::Begin, false};
     if (type != tmCommitTransaction && type != tmRollbackTransaction)
         throw ProtocolError("unknown transaction manager request");
     skipBVarChar(reader);  // transaction name: the stand-in keeps one unnamed transaction

@@ -34,10 +34,12 @@ private:
 Bytes utf16Clipped(std::string_view utf8, std::size_t maxUnits)
 {
     Bytes units = utf8ToUtf16le(utf8);
-    if (units.size() <= maxUnits * 2) return units;
+    if (units.size() <= maxUnits * 2)
+        return units;
     std::size_t keep = maxUnits * 2;
     const std::uint8_t highOfLastKept = units[keep - 1];
-    if (highOfLastKept >= 0xD8 && highOfLastKept <= 0xDB) keep -= 2;  // a lone high surrogate
+    if (highOfLastKept >= 0xD8 && highOfLastKept <= 0xDB)
+        keep -= 2;  // a lone high surrogate
     units.resize(keep);
     return units;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The reply tokens of TDS 7.2+ that the stand-in sends (result sets: result_encoder.h).
+#include "byte_buffer.h"
+#include "engine.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
-
-#include "byte_buffer.h"
-#include "engine.h"
 
 namespace standin {
 

@@ -1,7 +1,6 @@
 #include "text_encoding.h"
 
 #include <iconv.h>
-
 #include <stdexcept>
 
 namespace standin {
@@ -61,7 +60,8 @@ char32_t nextUtf8(std::string_view text, std::size_t& at)
         c = c << 6 | (next & 0x3F);
     }
     at += extra + 1;
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return replacementCharacter;
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return replacementCharacter;
     return c;
 }
 
@@ -75,7 +75,8 @@ class Iconv {
 public:
     Iconv(const char* to, const char* from) : handle_(iconv_open(to, from))
     {
-        if (handle_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert to GBK");
+        if (handle_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert to GBK");
     }
     ~Iconv() { iconv_close(handle_); }
     Iconv(const Iconv&) = delete;
@@ -107,7 +108,8 @@ std::string utf16leToUtf8(std::span<const std::uint8_t> utf16le)
         }
         appendUtf8(out, c);
     }
-    if (utf16le.size() % 2 != 0) appendUtf8(out, replacementCharacter);
+    if (utf16le.size() % 2 != 0)
+        appendUtf8(out, replacementCharacter);
     return out;
 }
 

@@ -1,12 +1,11 @@
 #include "tls_context.h"
 
+#include <array>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-
-#include <array>
 #include <string>
 
 namespace standin {
@@ -24,7 +23,8 @@ using CertificatePointer = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 
 void check(int result, const std::string& what)
 {
-    if (result <= 0) throw TlsError(openSslFailure(what));
+    if (result <= 0)
+        throw TlsError(openSslFailure(what));
 }
 
 void setRandomSerial(X509* certificate)
@@ -40,7 +40,8 @@ void setRandomSerial(X509* certificate)
 CertificatePointer selfSignedCertificate(EVP_PKEY* key)
 {
     CertificatePointer certificate(X509_new());
-    if (!certificate) throw TlsError(openSslFailure("new certificate"));
+    if (!certificate)
+        throw TlsError(openSslFailure("new certificate"));
     check(X509_set_version(certificate.get(), 2), "certificate version");
     setRandomSerial(certificate.get());
     check(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -oneDay) != nullptr, "certificate start");
@@ -71,7 +72,8 @@ std::string openSslFailure(const std::string& what)
 
 TlsContext::TlsContext() : context_(SSL_CTX_new(TLS_server_method()), SSL_CTX_free)
 {
-    if (!context_) throw TlsError(openSslFailure("TLS context"));
+    if (!context_)
+        throw TlsError(openSslFailure("TLS context"));
     // TDS 7.x servers speak TLS 1.2 at most. With 1.3 the session tickets that follow the
     // handshake would reach a client that encrypts only its log-in record where it expects
     // clear TDS again.
@@ -94,7 +96,8 @@ TlsContext TlsContext::selfSigned()
 {
     // An EC key: made in a millisecond, where an RSA one would slow every start of a test server.
     const KeyPointer key(EVP_EC_gen("P-256"));
-    if (!key) throw TlsError(openSslFailure("making a key"));
+    if (!key)
+        throw TlsError(openSslFailure("making a key"));
     const CertificatePointer certificate = selfSignedCertificate(key.get());
     TlsContext context;
     check(SSL_CTX_use_certificate(context.get(), certificate.get()), "using the certificate");

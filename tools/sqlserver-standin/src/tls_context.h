@@ -1,10 +1,9 @@
 #pragma once
 // The server's side of TLS: its certificate and key in an OpenSSL context that every
 // connection shares.
-#include <openssl/types.h>
-
 #include <filesystem>
 #include <memory>
+#include <openssl/types.h>
 #include <stdexcept>
 
 namespace standin {

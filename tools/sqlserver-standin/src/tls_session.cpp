@@ -1,15 +1,15 @@
 #include "tls_session.h"
 
+#include <array>
 #include <openssl/bio.h>
 #include <openssl/ssl.h>
-
-#include <array>
 
 namespace standin {
 
 TlsSession::TlsSession(const TlsContext& context) : ssl_(SSL_new(context.get()))
 {
-    if (!ssl_) throw TlsError(openSslFailure("TLS session"));
+    if (!ssl_)
+        throw TlsError(openSslFailure("TLS session"));
     input_ = BIO_new(BIO_s_mem());
     output_ = BIO_new(BIO_s_mem());
     if (!input_ || !output_) {
@@ -29,7 +29,8 @@ TlsSession::~TlsSession()
 
 void TlsSession::feed(std::span<const std::uint8_t> fromClient)
 {
-    if (fromClient.empty()) return;
+    if (fromClient.empty())
+        return;
     if (BIO_write(input_, fromClient.data(), static_cast<int>(fromClient.size())) !=
         static_cast<int>(fromClient.size()))
         throw TlsError(openSslFailure("buffering TLS input"));

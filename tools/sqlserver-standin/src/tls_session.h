@@ -2,13 +2,12 @@
 // One connection's TLS on the server side, over memory buffers: its records go wherever
 // the caller carries them, inside PRELOGIN packets during the handshake and straight on
 // the socket afterwards.
-#include <openssl/types.h>
-
-#include <cstdint>
-#include <span>
-
 #include "byte_buffer.h"
 #include "tls_context.h"
+
+#include <cstdint>
+#include <openssl/types.h>
+#include <span>
 
 namespace standin {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The statements the engine understands, as the parser reads them. Names keep the
 // letter case they were written in; resolving them is the translator's work.
+#include "tsql_types.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "tsql_types.h"
 
 namespace standin {
 
@@ -20,7 +20,8 @@ struct ObjectName {
     std::string text() const
     {
         std::string joined;
-        for (std::size_t i = 0; i < parts.size(); ++i) joined += (i == 0 ? "" : ".") + parts[i];
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            joined += (i == 0 ? "" : ".") + parts[i];
         return joined;
     }
 };

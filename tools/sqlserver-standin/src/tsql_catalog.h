@@ -1,12 +1,12 @@
 #pragma once
 // What the translator needs to know about the databases: which exist, and the
 // SQL Server columns of their tables.
+#include "engine.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine.h"
 
 namespace standin {
 

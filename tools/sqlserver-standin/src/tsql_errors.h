@@ -1,10 +1,10 @@
 #pragma once
 // SQL Server's errors as the engine raises them: the number, class and text a client
 // of the real server would see.
+#include "engine.h"
+
 #include <stdexcept>
 #include <string_view>
-
-#include "engine.h"
 
 namespace standin {
 

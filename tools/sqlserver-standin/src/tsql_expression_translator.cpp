@@ -1,11 +1,11 @@
 #include "tsql_expression_translator.h"
 
+#include "tsql_errors.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
-
-#include "tsql_errors.h"
 
 namespace standin {
 namespace {
@@ -18,17 +18,23 @@ constexpr std::string_view kInsideAggregate = "aggregate";
 // The type name SQL Server puts into conversion messages.
 std::string_view messageTypeName(SqlType type)
 {
-    if (type == SqlType::Char) return typeName(SqlType::VarChar);
-    if (type == SqlType::NChar) return typeName(SqlType::NVarChar);
+    if (type == SqlType::Char)
+        return typeName(SqlType::VarChar);
+    if (type == SqlType::NChar)
+        return typeName(SqlType::NVarChar);
     return typeName(type);
 }
 
 std::string_view operatorName(std::string_view op)
 {
-    if (op == "+") return "add";
-    if (op == "-") return "subtract";
-    if (op == "*") return "multiply";
-    if (op == "/") return "divide";
+    if (op == "+")
+        return "add";
+    if (op == "-")
+        return "subtract";
+    if (op == "*")
+        return "multiply";
+    if (op == "/")
+        return "divide";
     return "modulo";
 }
 
@@ -78,7 +84,8 @@ std::string convertedSql(const Translated& value, SqlType to)
         return "tsql_to_number(" + value.sql + ", '" + std::string(typeName(to)) + "', '" +
                std::string(messageTypeName(from)) + "')";
     }
-    if (isTextType(from) && to == SqlType::DateTime) return "tsql_to_datetime(" + value.sql + ")";
+    if (isTextType(from) && to == SqlType::DateTime)
+        return "tsql_to_datetime(" + value.sql + ")";
     implicitConversionRefused(from, to);
 }
 
@@ -92,14 +99,16 @@ Translated translate(const Expr& expr, const Scope& scope);
 Translated valueOperand(const Expr& expr, const Scope& scope, std::string_view op)
 {
     Translated operand = translate(expr, scope);
-    if (operand.kind == ValueKind::Condition) throw TsqlError(incorrectSyntax(op));
+    if (operand.kind == ValueKind::Condition)
+        throw TsqlError(incorrectSyntax(op));
     return operand;
 }
 
 Translated conditionOperand(const Expr& expr, const Scope& scope)
 {
     Translated operand = translate(expr, scope);
-    if (operand.kind != ValueKind::Condition) throw TsqlError(notBooleanCondition(nearText(expr)));
+    if (operand.kind != ValueKind::Condition)
+        throw TsqlError(notBooleanCondition(nearText(expr)));
     return operand;
 }
 
@@ -145,7 +154,8 @@ Translated stringLiteral(const Expr& expr)
 bool qualifierMatches(const ObjectName& name, const Scope& scope)
 {
     const std::string& qualifier = name.parts[name.parts.size() - 2];
-    if (scope.alias) return equalsIgnoringCase(qualifier, *scope.alias);
+    if (scope.alias)
+        return equalsIgnoringCase(qualifier, *scope.alias);
     return equalsIgnoringCase(qualifier, scope.table->name);
 }
 
@@ -156,12 +166,14 @@ Translated column(const Expr& expr, const Scope& scope)
         throw TsqlError(serverError(
             4104, 16, "The multi-part identifier \"" + expr.name.text() + "\" could not be bound."));
     }
-    if (scope.table == nullptr) throw TsqlError(invalidColumnName(columnName));
+    if (scope.table == nullptr)
+        throw TsqlError(invalidColumnName(columnName));
     const auto& columns = scope.table->columns;
     const auto found = std::find_if(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
         return equalsIgnoringCase(c.name, columnName);
     });
-    if (found == columns.end()) throw TsqlError(invalidColumnName(columnName));
+    if (found == columns.end())
+        throw TsqlError(invalidColumnName(columnName));
     Translated result;
     result.sql = quoteName(found->name);
     result.type = {found->type, found->length};
@@ -195,7 +207,8 @@ Translated aggregate(const Expr& expr, const Scope& scope)
     Translated result;
     result.hasAggregate = true;
     if (expr.star) {
-        if (function != "count") throw TsqlError(incorrectSyntax("*"));
+        if (function != "count")
+            throw TsqlError(incorrectSyntax("*"));
         result.sql = "COUNT(*)";
         result.type = {SqlType::Int, 0};
         result.nullable = false;
@@ -223,7 +236,8 @@ Translated aggregate(const Expr& expr, const Scope& scope)
     }
     if (function == "sum") {
         const SqlType type = operand.type.type;
-        if (!isNumberType(type) || type == SqlType::Bit) operandTypeInvalid(type, "sum");
+        if (!isNumberType(type) || type == SqlType::Bit)
+            operandTypeInvalid(type, "sum");
         result.type = {type == SqlType::BigInt || type == SqlType::Float ? type : SqlType::Int, 0};
     } else {
         result.type = operand.type;
@@ -284,19 +298,23 @@ Translated arithmetic(const Expr& expr, const Scope& scope)
 
     const SqlType leftType = left.type.type;
     const SqlType rightType = right.type.type;
-    if (op == "+" && isTextType(leftType) && isTextType(rightType)) return concatenation(left, right);
+    if (op == "+" && isTextType(leftType) && isTextType(rightType))
+        return concatenation(left, right);
     if (leftType == SqlType::DateTime || rightType == SqlType::DateTime) {
         throw TsqlError(serverError(402, 16,
                                     "The data types " + std::string(typeName(leftType)) + " and " +
                                         std::string(typeName(rightType)) + " are incompatible in the " +
                                         std::string(operatorName(op)) + " operator."));
     }
-    if (isTextType(leftType) && isTextType(rightType)) operandTypeInvalid(leftType, operatorName(op));
+    if (isTextType(leftType) && isTextType(rightType))
+        operandTypeInvalid(leftType, operatorName(op));
 
     const SqlType type = typePrecedence(leftType) >= typePrecedence(rightType) ? leftType : rightType;
-    if (type == SqlType::Bit) operandTypeInvalid(type, operatorName(op));
+    if (type == SqlType::Bit)
+        operandTypeInvalid(type, operatorName(op));
     std::string rightSql = convertedSql(right, type);
-    if (op == "/" || op == "%") rightSql = "tsql_nonzero(" + rightSql + ")";
+    if (op == "/" || op == "%")
+        rightSql = "tsql_nonzero(" + rightSql + ")";
     return combined("(" + convertedSql(left, type) + " " + op + " " + rightSql + ")", ValueKind::Value,
                     {type, 0}, left, right);
 }
@@ -309,7 +327,8 @@ Translated unaryOperation(const Expr& expr, const Scope& scope)
         return operand;
     }
     Translated operand = valueOperand(*expr.operands.front(), scope, expr.text);
-    if (operand.kind == ValueKind::Null) return operand;
+    if (operand.kind == ValueKind::Null)
+        return operand;
     if (!isNumberType(operand.type.type) || operand.type.type == SqlType::Bit)
         operandTypeInvalid(operand.type.type, expr.text == "-" ? "minus" : "plus");
     operand.sql = "(" + expr.text + operand.sql + ")";
@@ -371,10 +390,12 @@ Translated translateExpression(const Expr& expr, const Scope& scope)
 
 std::string assignmentSql(const Translated& value, const ColumnInfo& target)
 {
-    if (value.kind == ValueKind::Null) return "NULL";
+    if (value.kind == ValueKind::Null)
+        return "NULL";
     const SqlType from = value.type.type;
     if (isNumberType(target.type)) {
-        if (from == SqlType::DateTime) implicitConversionRefused(from, target.type);
+        if (from == SqlType::DateTime)
+            implicitConversionRefused(from, target.type);
         return "tsql_to_number(" + value.sql + ", '" + std::string(typeName(target.type)) + "', '" +
                std::string(messageTypeName(from)) + "')";
     }
@@ -382,7 +403,8 @@ std::string assignmentSql(const Translated& value, const ColumnInfo& target)
         return "tsql_to_text(" + value.sql + ", " + std::to_string(target.length) + ", " +
                (isPaddedTextType(target.type) ? "1" : "0") + ")";
     }
-    if (isNumberType(from)) implicitConversionRefused(from, target.type);
+    if (isNumberType(from))
+        implicitConversionRefused(from, target.type);
     return "tsql_to_datetime(" + value.sql + ")";
 }
 
@@ -394,14 +416,16 @@ std::string conditionSql(const Expr& expr, const Scope& scope)
 std::string quoteName(std::string_view name)
 {
     std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
 std::string quoteText(std::string_view text)
 {
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
     return quoted + "'";
 }
 

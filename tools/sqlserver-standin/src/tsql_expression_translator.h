@@ -2,12 +2,12 @@
 // T-SQL expressions as SQLite expressions, typed the way SQL Server types them. Where a
 // text meets a number, the text is converted by a function that raises SQL Server's
 // conversion errors; texts compare under TSQL_CI (case and trailing blanks ignored).
+#include "tsql_ast.h"
+#include "tsql_catalog.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "tsql_ast.h"
-#include "tsql_catalog.h"
 
 namespace standin {
 

@@ -1,9 +1,9 @@
 #include "tsql_parser.h"
 
-#include <charconv>
-
 #include "tsql_errors.h"
 #include "tsql_tokenizer.h"
+
+#include <charconv>
 
 namespace standin {
 namespace {
@@ -29,9 +29,11 @@ constexpr int kMaximumNesting = 200;
 
 bool isReserved(const Token& token)
 {
-    if (token.kind != TokenKind::Word) return false;
+    if (token.kind != TokenKind::Word)
+        return false;
     for (std::string_view word : kReservedWords)
-        if (isKeyword(token, word)) return true;
+        if (isKeyword(token, word))
+            return true;
     return false;
 }
 
@@ -39,7 +41,8 @@ bool isComparison(const Token& token)
 {
     static constexpr std::string_view kOperators[] = {"=", "<>", "!=", "<", "<=", ">", ">=", "!<", "!>"};
     for (std::string_view op : kOperators)
-        if (isSymbol(token, op)) return true;
+        if (isSymbol(token, op))
+            return true;
     return false;
 }
 
@@ -51,7 +54,8 @@ public:
     {
         std::vector<Statement> statements;
         while (peek().kind != TokenKind::End) {
-            if (acceptSymbol(";")) continue;
+            if (acceptSymbol(";"))
+                continue;
             statements.push_back(statement());
         }
         return statements;
@@ -66,32 +70,37 @@ private:
     const Token& advance()
     {
         const Token& token = peek();
-        if (pos_ < tokens_.size() - 1) ++pos_;
+        if (pos_ < tokens_.size() - 1)
+            ++pos_;
         return token;
     }
 
     bool acceptKeyword(std::string_view keyword)
     {
-        if (!isKeyword(peek(), keyword)) return false;
+        if (!isKeyword(peek(), keyword))
+            return false;
         advance();
         return true;
     }
 
     bool acceptSymbol(std::string_view symbol)
     {
-        if (!isSymbol(peek(), symbol)) return false;
+        if (!isSymbol(peek(), symbol))
+            return false;
         advance();
         return true;
     }
 
     void expectKeyword(std::string_view keyword)
     {
-        if (!acceptKeyword(keyword)) fail();
+        if (!acceptKeyword(keyword))
+            fail();
     }
 
     void expectSymbol(std::string_view symbol)
     {
-        if (!acceptSymbol(symbol)) fail();
+        if (!acceptSymbol(symbol))
+            fail();
     }
 
     // SQL Server names the offending token, or the last one when the text ends early.
@@ -110,14 +119,16 @@ private:
 
     std::string name()
     {
-        if (!atName()) fail();
+        if (!atName())
+            fail();
         return advance().text;
     }
 
     // A database name after USE, CREATE/DROP DATABASE: reserved words are names here.
     std::string databaseName()
     {
-        if (peek().kind != TokenKind::Word && peek().kind != TokenKind::QuotedName) fail();
+        if (peek().kind != TokenKind::Word && peek().kind != TokenKind::QuotedName)
+            fail();
         return advance().text;
     }
 
@@ -146,11 +157,16 @@ private:
     {
         NestingGuard guard(depth_);
         const Token& first = peek();
-        if (isKeyword(first, "SELECT")) return {select()};
-        if (isKeyword(first, "INSERT")) return {insert()};
-        if (isKeyword(first, "UPDATE")) return {update()};
-        if (isKeyword(first, "DELETE")) return {remove()};
-        if (isKeyword(first, "CREATE")) return create();
+        if (isKeyword(first, "SELECT"))
+            return {select()};
+        if (isKeyword(first, "INSERT"))
+            return {insert()};
+        if (isKeyword(first, "UPDATE"))
+            return {update()};
+        if (isKeyword(first, "DELETE"))
+            return {remove()};
+        if (isKeyword(first, "CREATE"))
+            return create();
         if (isKeyword(first, "DROP")) {
             advance();
             expectKeyword("DATABASE");
@@ -160,8 +176,10 @@ private:
             advance();
             return {UseStatement{databaseName()}};
         }
-        if (isKeyword(first, "SET")) return {setOption()};
-        if (isKeyword(first, "IF")) return {ifDatabase()};
+        if (isKeyword(first, "SET"))
+            return {setOption()};
+        if (isKeyword(first, "IF"))
+            return {ifDatabase()};
         fail();
     }
 
@@ -176,8 +194,10 @@ private:
         do {
             select.items.push_back(selectItem());
         } while (acceptSymbol(","));
-        if (acceptKeyword("FROM")) select.from = tableRef();
-        if (acceptKeyword("WHERE")) select.where = expression();
+        if (acceptKeyword("FROM"))
+            select.from = tableRef();
+        if (acceptKeyword("WHERE"))
+            select.where = expression();
         if (acceptKeyword("ORDER")) {
             expectKeyword("BY");
             do {
@@ -194,7 +214,8 @@ private:
 
     SelectItem selectItem()
     {
-        if (acceptSymbol("*")) return {};
+        if (acceptSymbol("*"))
+            return {};
         SelectItem item{expression(), std::nullopt};
         const bool explicitAlias = acceptKeyword("AS");
         if (atName() || peek().kind == TokenKind::String)
@@ -257,7 +278,8 @@ private:
             assignment.value = expression();
             update.assignments.push_back(std::move(assignment));
         } while (acceptSymbol(","));
-        if (acceptKeyword("WHERE")) update.where = expression();
+        if (acceptKeyword("WHERE"))
+            update.where = expression();
         return update;
     }
 
@@ -267,14 +289,16 @@ private:
         acceptKeyword("FROM");
         DeleteStatement remove;
         remove.table.name = objectName();
-        if (acceptKeyword("WHERE")) remove.where = expression();
+        if (acceptKeyword("WHERE"))
+            remove.where = expression();
         return remove;
     }
 
     Statement create()
     {
         expectKeyword("CREATE");
-        if (acceptKeyword("DATABASE")) return {CreateDatabaseStatement{databaseName()}};
+        if (acceptKeyword("DATABASE"))
+            return {CreateDatabaseStatement{databaseName()}};
         expectKeyword("TABLE");
         CreateTableStatement create;
         create.table = objectName();
@@ -290,7 +314,8 @@ private:
     {
         ColumnDefinition column;
         column.name = name();
-        if (peek().kind != TokenKind::Word) fail();
+        if (peek().kind != TokenKind::Word)
+            fail();
         const auto type = typeFromName(peek().text);
         if (!type) {
             throw TsqlError(serverError(2715, 16,
@@ -314,11 +339,13 @@ private:
 
     int textLength(const std::string& column, SqlType type)
     {
-        if (peek().kind != TokenKind::Number) fail();
+        if (peek().kind != TokenKind::Number)
+            fail();
         const std::string& digits = peek().text;
         int length = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
-        if (error != std::errc{} || end != digits.data() + digits.size() || length < 1) fail();
+        if (error != std::errc{} || end != digits.data() + digits.size() || length < 1)
+            fail();
         const int maximum = isNationalTextType(type) ? 4000 : 8000;
         if (length > maximum) {
             throw TsqlError(serverError(131, 15,
@@ -336,7 +363,8 @@ private:
             expectKeyword("ISOLATION");
             expectKeyword("LEVEL");
             if (acceptKeyword("READ")) {
-                if (!acceptKeyword("COMMITTED")) expectKeyword("UNCOMMITTED");
+                if (!acceptKeyword("COMMITTED"))
+                    expectKeyword("UNCOMMITTED");
             } else if (acceptKeyword("REPEATABLE")) {
                 expectKeyword("READ");
             } else if (!acceptKeyword("SNAPSHOT")) {
@@ -344,17 +372,20 @@ private:
             }
             return {};
         }
-        if (peek().kind != TokenKind::Word) fail();
+        if (peek().kind != TokenKind::Word)
+            fail();
         const Token& option = advance();
         if (isKeyword(option, "TEXTSIZE")) {
             acceptSymbol("-");
-            if (peek().kind != TokenKind::Number) fail();
+            if (peek().kind != TokenKind::Number)
+                fail();
             advance();
             return {};
         }
         for (std::string_view known : kIgnoredOnOffOptions) {
             if (isKeyword(option, known)) {
-                if (!acceptKeyword("ON")) expectKeyword("OFF");
+                if (!acceptKeyword("ON"))
+                    expectKeyword("OFF");
                 return {};
             }
         }
@@ -367,7 +398,8 @@ private:
         IfDatabaseStatement guard;
         expectKeyword("DB_ID");
         expectSymbol("(");
-        if (peek().kind != TokenKind::String) fail();
+        if (peek().kind != TokenKind::String)
+            fail();
         guard.database = advance().text;
         expectSymbol(")");
         expectKeyword("IS");
@@ -426,21 +458,24 @@ private:
     ExprPtr orExpression()
     {
         ExprPtr left = andExpression();
-        while (acceptKeyword("OR")) left = binary("OR", std::move(left), andExpression());
+        while (acceptKeyword("OR"))
+            left = binary("OR", std::move(left), andExpression());
         return left;
     }
 
     ExprPtr andExpression()
     {
         ExprPtr left = notExpression();
-        while (acceptKeyword("AND")) left = binary("AND", std::move(left), notExpression());
+        while (acceptKeyword("AND"))
+            left = binary("AND", std::move(left), notExpression());
         return left;
     }
 
     ExprPtr notExpression()
     {
         NestingGuard guard(depth_);
-        if (acceptKeyword("NOT")) return unary("NOT", notExpression());
+        if (acceptKeyword("NOT"))
+            return unary("NOT", notExpression());
         return comparison();
     }
 
@@ -508,13 +543,15 @@ private:
             node->text = advance().text;
             return node;
         }
-        if (acceptKeyword("NULL")) return node;
+        if (acceptKeyword("NULL"))
+            return node;
         if (acceptSymbol("(")) {
             ExprPtr inner = expression();
             expectSymbol(")");
             return inner;
         }
-        if (token.kind == TokenKind::Word && !isReserved(token) && isSymbol(peek(1), "(")) return call();
+        if (token.kind == TokenKind::Word && !isReserved(token) && isSymbol(peek(1), "("))
+            return call();
         node->kind = Expr::Kind::Column;
         node->name = objectName();
         return node;

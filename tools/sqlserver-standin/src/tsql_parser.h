@@ -1,10 +1,10 @@
 #pragma once
 // T-SQL batches as statements. The whole batch is read before anything runs, so a
 // syntax error anywhere runs nothing, as on SQL Server.
+#include "tsql_ast.h"
+
 #include <string_view>
 #include <vector>
-
-#include "tsql_ast.h"
 
 namespace standin {
 

@@ -1,5 +1,9 @@
 #include "tsql_sqlite_functions.h"
 
+#include "tsql_errors.h"
+#include "tsql_expression_translator.h"
+#include "tsql_types.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,17 +12,14 @@
 #include <string>
 #include <string_view>
 
-#include "tsql_errors.h"
-#include "tsql_expression_translator.h"
-#include "tsql_types.h"
-
 namespace standin {
 namespace {
 
 std::string_view textArgument(sqlite3_value* value)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return text == nullptr ? std::string_view{} : std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    return text == nullptr ? std::string_view{}
+                           : std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
 }
 
 void raise(sqlite3_context* context, ServerMessage message)
@@ -30,8 +31,10 @@ void raise(sqlite3_context* context, ServerMessage message)
 
 std::string_view trimBlanks(std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return text;
 }
 
@@ -119,7 +122,8 @@ void textToNumber(sqlite3_context* context, std::string_view text, SqlType targe
         return sqlite3_result_int(context, equalsIgnoringCase(trimmed, "true"));
 
     std::string_view digits = trimmed;
-    if (digits.front() == '+') digits.remove_prefix(1);
+    if (digits.front() == '+')
+        digits.remove_prefix(1);
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error == std::errc::result_out_of_range) {
@@ -184,7 +188,8 @@ void toText(sqlite3_context* context, int, sqlite3_value** arguments)
     }
     if (characters > length)
         return raise(context, serverError(8152, 16, "String or binary data would be truncated.", 14));
-    if (sqlite3_value_int(arguments[2]) != 0) text.append(static_cast<std::size_t>(length - characters), ' ');
+    if (sqlite3_value_int(arguments[2]) != 0)
+        text.append(static_cast<std::size_t>(length - characters), ' ');
     sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -202,7 +207,8 @@ bool readNumber(std::string_view& text, int minimumDigits, int maximumDigits, in
 
 bool readSeparator(std::string_view& text, std::string_view separators)
 {
-    if (text.empty() || separators.find(text.front()) == std::string_view::npos) return false;
+    if (text.empty() || separators.find(text.front()) == std::string_view::npos)
+        return false;
     text.remove_prefix(1);
     return true;
 }
@@ -230,10 +236,12 @@ std::optional<std::string> normalisedDateTime(std::string_view text)
         if (!readNumber(text, 1, 2, hour) || !readSeparator(text, ":") || !readNumber(text, 1, 2, minute))
             return std::nullopt;
         if (readSeparator(text, ":")) {
-            if (!readNumber(text, 1, 2, second)) return std::nullopt;
+            if (!readNumber(text, 1, 2, second))
+                return std::nullopt;
             if (readSeparator(text, ".")) {
                 std::string_view fraction = text;
-                if (!readNumber(text, 1, 3, millisecond)) return std::nullopt;
+                if (!readNumber(text, 1, 3, millisecond))
+                    return std::nullopt;
                 for (std::size_t digits = fraction.size() - text.size(); digits < 3; ++digits)
                     millisecond *= 10;
             }
@@ -243,7 +251,8 @@ std::optional<std::string> normalisedDateTime(std::string_view text)
     if (!text.empty() || year < 1753 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
         second > 59)
         return std::nullopt;
-    if (day > kDaysInMonth[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0)) return std::nullopt;
+    if (day > kDaysInMonth[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0))
+        return std::nullopt;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day, hour, minute,
                   second, millisecond);
@@ -253,7 +262,8 @@ std::optional<std::string> normalisedDateTime(std::string_view text)
 // tsql_to_datetime(text): the date as 'YYYY-MM-DD hh:mm:ss.fff', the one form stored.
 void toDateTime(sqlite3_context* context, int, sqlite3_value** arguments)
 {
-    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
     const auto value = normalisedDateTime(textArgument(arguments[0]));
     if (!value) {
         return raise(
@@ -279,15 +289,18 @@ int compareText(void*, int leftLength, const void* leftData, int rightLength, co
 {
     std::string_view left(static_cast<const char*>(leftData), static_cast<std::size_t>(leftLength));
     std::string_view right(static_cast<const char*>(rightData), static_cast<std::size_t>(rightLength));
-    while (!left.empty() && left.back() == ' ') left.remove_suffix(1);
-    while (!right.empty() && right.back() == ' ') right.remove_suffix(1);
+    while (!left.empty() && left.back() == ' ')
+        left.remove_suffix(1);
+    while (!right.empty() && right.back() == ' ')
+        right.remove_suffix(1);
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < common; ++i) {
         auto fold = [](char c) {
             return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         };
         const int difference = fold(left[i]) - fold(right[i]);
-        if (difference != 0) return difference;
+        if (difference != 0)
+            return difference;
     }
     return left.size() < right.size() ? -1 : (left.size() > right.size() ? 1 : 0);
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The SQL functions and the collation the translated statements call: conversions
 // that follow SQL Server's rules and raise its errors, and TSQL_CI for texts.
-#include <sqlite3.h>
+#include "engine.h"
 
 #include <optional>
-
-#include "engine.h"
+#include <sqlite3.h>
 
 namespace standin {
 

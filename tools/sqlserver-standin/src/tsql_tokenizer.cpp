@@ -30,7 +30,8 @@ public:
     std::vector<Token> run()
     {
         std::vector<Token> tokens;
-        while (skipBlanksAndComments()) tokens.push_back(next());
+        while (skipBlanksAndComments())
+            tokens.push_back(next());
         tokens.push_back(Token{TokenKind::End, "", false});
         return tokens;
     }
@@ -67,7 +68,8 @@ private:
                 pos_ += 2;
             } else if (at(0) == '*' && at(1) == '/') {
                 pos_ += 2;
-                if (--depth == 0) return;
+                if (--depth == 0)
+                    return;
             } else {
                 ++pos_;
             }
@@ -82,13 +84,18 @@ private:
             ++pos_;
             return Token{TokenKind::String, quoted('\''), true};
         }
-        if (c == '\'') return Token{TokenKind::String, quoted('\''), false};
-        if (c == '[') return Token{TokenKind::QuotedName, quoted(']'), false};
-        if (c == '"') return Token{TokenKind::QuotedName, quoted('"'), false};
-        if (isDigit(c) || (c == '.' && isDigit(at(1)))) return number();
+        if (c == '\'')
+            return Token{TokenKind::String, quoted('\''), false};
+        if (c == '[')
+            return Token{TokenKind::QuotedName, quoted(']'), false};
+        if (c == '"')
+            return Token{TokenKind::QuotedName, quoted('"'), false};
+        if (isDigit(c) || (c == '.' && isDigit(at(1))))
+            return number();
         if (startsWord(c)) {
             const std::size_t start = pos_;
-            while (pos_ < sql_.size() && continuesWord(sql_[pos_])) ++pos_;
+            while (pos_ < sql_.size() && continuesWord(sql_[pos_]))
+                ++pos_;
             return Token{TokenKind::Word, std::string(sql_.substr(start, pos_ - start)), false};
         }
         return symbol();
@@ -117,16 +124,19 @@ private:
     Token number()
     {
         const std::size_t start = pos_;
-        while (isDigit(at(0))) ++pos_;
+        while (isDigit(at(0)))
+            ++pos_;
         if (at(0) == '.') {
             ++pos_;
-            while (isDigit(at(0))) ++pos_;
+            while (isDigit(at(0)))
+                ++pos_;
         }
         // An exponent only when digits follow, so "1end" stays a number and a word.
         if ((at(0) == 'e' || at(0) == 'E') &&
             (isDigit(at(1)) || ((at(1) == '+' || at(1) == '-') && isDigit(at(2))))) {
             pos_ += 2;
-            while (isDigit(at(0))) ++pos_;
+            while (isDigit(at(0)))
+                ++pos_;
         }
         return Token{TokenKind::Number, std::string(sql_.substr(start, pos_ - start)), false};
     }

@@ -1,11 +1,11 @@
 #include "tsql_translator.h"
 
+#include "tsql_errors.h"
+#include "tsql_expression_translator.h"
+
 #include <algorithm>
 #include <charconv>
 #include <utility>
-
-#include "tsql_errors.h"
-#include "tsql_expression_translator.h"
 
 namespace standin {
 namespace {
@@ -14,7 +14,8 @@ const ColumnInfo& findColumn(const TableInfo& table, const std::string& name)
 {
     const auto found = std::find_if(table.columns.begin(), table.columns.end(),
                                     [&](const ColumnInfo& c) { return equalsIgnoringCase(c.name, name); });
-    if (found == table.columns.end()) throw TsqlError(invalidColumnName(name));
+    if (found == table.columns.end())
+        throw TsqlError(invalidColumnName(name));
     return *found;
 }
 
@@ -30,12 +31,14 @@ const ColumnInfo& findColumn(const TableInfo& table, const std::string& name)
 // The listed columns of an INSERT, or every column in table order.
 std::vector<ColumnInfo> insertColumns(const TableInfo& table, const std::vector<std::string>& names)
 {
-    if (names.empty()) return table.columns;
+    if (names.empty())
+        return table.columns;
     std::vector<ColumnInfo> columns;
     for (const std::string& name : names) {
         const ColumnInfo& column = findColumn(table, name);
         for (const ColumnInfo& earlier : columns)
-            if (earlier.name == column.name) columnRepeated(name);
+            if (earlier.name == column.name)
+                columnRepeated(name);
         columns.push_back(column);
     }
     return columns;
@@ -44,7 +47,8 @@ std::vector<ColumnInfo> insertColumns(const TableInfo& table, const std::vector<
 std::string columnList(const std::vector<ColumnInfo>& columns)
 {
     std::string list;
-    for (const ColumnInfo& column : columns) list += (list.empty() ? "" : ", ") + quoteName(column.name);
+    for (const ColumnInfo& column : columns)
+        list += (list.empty() ? "" : ", ") + quoteName(column.name);
     return list;
 }
 
@@ -79,7 +83,8 @@ Translated valueItem(const Expr& expr, const Scope& scope)
 // ORDER BY 2: the second item of the select list.
 std::optional<std::size_t> orderPosition(const Expr& expr, std::size_t itemCount)
 {
-    if (expr.kind != Expr::Kind::Integer) return std::nullopt;
+    if (expr.kind != Expr::Kind::Integer)
+        return std::nullopt;
     std::size_t position = 0;
     const auto [end, error] =
         std::from_chars(expr.text.data(), expr.text.data() + expr.text.size(), position);
@@ -113,7 +118,8 @@ Translator::QualifiedName Translator::resolveName(const ObjectName& name, bool c
     }
     const std::string database = parts.size() == 3 && !parts[0].empty() ? parts[0] : currentDatabase_;
     const auto found = catalog_.findDatabase(database);
-    if (!found) throw TsqlError(unknownDatabase(database));
+    if (!found)
+        throw TsqlError(unknownDatabase(database));
     return {*found, name.last()};
 }
 
@@ -121,7 +127,8 @@ TableInfo Translator::resolveTable(const ObjectName& name) const
 {
     const QualifiedName qualified = resolveName(name, false);
     auto table = catalog_.findTable(qualified.database, qualified.table);
-    if (!table) throw TsqlError(invalidObjectName(name.text()));
+    if (!table)
+        throw TsqlError(invalidObjectName(name.text()));
     return std::move(*table);
 }
 
@@ -134,7 +141,8 @@ SqliteStatement Translator::select(const SelectStatement& select,
                                    const std::vector<ColumnInfo>* targets) const
 {
     std::optional<TableInfo> table;
-    if (select.from) table = resolveTable(select.from->name);
+    if (select.from)
+        table = resolveTable(select.from->name);
     Scope scope;
     scope.table = table ? &*table : nullptr;
     scope.alias = select.from ? select.from->alias : std::nullopt;
@@ -147,7 +155,8 @@ SqliteStatement Translator::select(const SelectStatement& select,
     listScope.aggregatesAllowed = true;
     for (const SelectItem& item : select.items) {
         if (!item.expr) {
-            if (!table) throw TsqlError(serverError(263, 16, "Must specify table to select from."));
+            if (!table)
+                throw TsqlError(serverError(263, 16, "Must specify table to select from."));
             for (const ColumnInfo& column : table->columns) {
                 Expr reference;
                 reference.kind = Expr::Kind::Column;
@@ -193,9 +202,11 @@ SqliteStatement Translator::select(const SelectStatement& select,
         else if (items[i].kind == ValueKind::Value && isTextType(items[i].type.type))
             itemSql += " COLLATE " + std::string(kTextCollation);
         sql += (i == 0 ? "" : ", ") + itemSql;
-        if (aliases[i]) sql += " AS " + quoteName(*aliases[i]);
+        if (aliases[i])
+            sql += " AS " + quoteName(*aliases[i]);
     }
-    if (table) sql += " FROM " + quoteName(table->name);
+    if (table)
+        sql += " FROM " + quoteName(table->name);
     if (select.where) {
         Scope whereScope = scope;
         whereScope.clause = "WHERE";
@@ -363,7 +374,8 @@ SqliteStatement Translator::operator()(const CreateTableStatement& create) const
         }
         definitions += (i == 0 ? "" : ", ") + quoteName(column.name) + " " + declaredType(column.type) +
                        (column.nullable ? " NULL" : " NOT NULL");
-        if (isTextType(column.type.type)) definitions += " COLLATE " + std::string(kTextCollation);
+        if (isTextType(column.type.type))
+            definitions += " COLLATE " + std::string(kTextCollation);
     }
     SqliteStatement statement;
     statement.database = name.database;

@@ -2,12 +2,12 @@
 // The statements that touch tables, as SQLite statements for the one database they
 // run in. Names are resolved against the catalog here, so the SQLite text always
 // names tables and columns as they were created.
+#include "tsql_ast.h"
+#include "tsql_catalog.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "tsql_ast.h"
-#include "tsql_catalog.h"
 
 namespace standin {
 

@@ -47,14 +47,16 @@ bool isNationalTextType(SqlType type)
 std::string_view typeName(SqlType type)
 {
     for (const auto& [candidate, name] : kTypeNames)
-        if (candidate == type) return name;
+        if (candidate == type)
+            return name;
     return {};
 }
 
 std::optional<SqlType> typeFromName(std::string_view name)
 {
     for (const auto& [type, candidate] : kTypeNames)
-        if (equalsIgnoringCase(candidate, name)) return type;
+        if (equalsIgnoringCase(candidate, name))
+            return type;
     return std::nullopt;
 }
 
@@ -90,8 +92,10 @@ int typePrecedence(SqlType type)
 std::string declaredType(const TypeInfo& type)
 {
     std::string text;
-    for (char c : typeName(type.type)) text += static_cast<char>(c - 'a' + 'A');
-    if (isTextType(type.type)) text += "(" + std::to_string(type.length) + ")";
+    for (char c : typeName(type.type))
+        text += static_cast<char>(c - 'a' + 'A');
+    if (isTextType(type.type))
+        text += "(" + std::to_string(type.length) + ")";
     return text;
 }
 
@@ -99,7 +103,8 @@ std::optional<TypeInfo> parseDeclaredType(std::string_view declared)
 {
     const auto open = declared.find('(');
     const auto type = typeFromName(declared.substr(0, open));
-    if (!type) return std::nullopt;
+    if (!type)
+        return std::nullopt;
     TypeInfo info{*type, 0};
     if (open != std::string_view::npos) {
         const auto digits = declared.substr(open + 1, declared.size() - open - 2);
@@ -112,7 +117,8 @@ std::string foldCase(std::string_view text)
 {
     std::string folded(text);
     for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return folded;
 }
 
@@ -125,7 +131,8 @@ int characterCount(std::string_view utf8)
 {
     int count = 0;
     for (const char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
     return count;
 }
 

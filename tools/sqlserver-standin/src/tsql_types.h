@@ -1,11 +1,11 @@
 #pragma once
 // SQL Server's column types as the engine keeps them: names, the text stored in the
 // SQLite schema, and the precedence that decides implicit conversions.
+#include "engine.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "engine.h"
 
 namespace standin {
 

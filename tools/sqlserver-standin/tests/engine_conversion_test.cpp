@@ -1,9 +1,9 @@
 // SQL Server's rules where the engine's storage would differ: implicit conversions
 // between texts and numbers, blank-padded char columns, case-insensitive texts and
 // names, NULL against the empty text, and the names and types of result columns.
-#include <gtest/gtest.h>
-
 #include "engine_test_support.h"
+
+#include <gtest/gtest.h>
 
 namespace standin::testing {
 namespace {
@@ -62,7 +62,8 @@ TEST_F(ConversionTest, ComparisonsFollowSqlServerRules)
         {"NOT (id = 1 OR id = 2) AND id <> 4", {{"3"}}},
         {"code = NULL", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ids(c.where), c.ids) << c.where;
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(c.where), c.ids) << c.where;
 }
 
 TEST_F(ConversionTest, ATextThatIsNoNumberFailsTheComparisonWithError245)
@@ -155,7 +156,8 @@ TEST_F(ConversionTest, ResultColumnsAreNamedAsSqlServerNamesThem)
 {
     auto names = [](const StatementResult& result) {
         std::vector<std::string> columnNames;
-        for (const ColumnInfo& column : result.columns.value()) columnNames.push_back(column.name);
+        for (const ColumnInfo& column : result.columns.value())
+            columnNames.push_back(column.name);
         return columnNames;
     };
     // Unnamed expressions have an empty name; a plain column keeps the name as written.
@@ -186,7 +188,8 @@ TEST_F(ConversionTest, NamesMatchInAnyLetterCase)
         "SELECT Item.id FROM item WHERE ITEM.ID = 2",
         "SELECT i.id FROM Item AS i WHERE I.id = 2",
     };
-    for (const char* sql : spellings) EXPECT_EQ(query(*session_, sql), (Rows{{"2"}})) << sql;
+    for (const char* sql : spellings)
+        EXPECT_EQ(query(*session_, sql), (Rows{{"2"}})) << sql;
     EXPECT_FALSE(session_->useDatabase("cONV"));
     EXPECT_EQ(session_->currentDatabase(), "Conv");
 }

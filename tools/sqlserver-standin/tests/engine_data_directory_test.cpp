@@ -1,11 +1,10 @@
 // With a data directory each database is a file there, and a new engine on the same
 // directory finds what the last one committed.
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "engine_test_support.h"
 
 #include <filesystem>
-
-#include "engine_test_support.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace standin::testing {
 namespace {

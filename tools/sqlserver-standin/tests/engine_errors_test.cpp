@@ -1,8 +1,8 @@
 // What the engine does not understand or cannot find ends in SQL Server's error for
 // it, never in a crash and never in a silent success; an error stops the batch.
-#include <gtest/gtest.h>
-
 #include "engine_test_support.h"
+
+#include <gtest/gtest.h>
 
 namespace standin::testing {
 namespace {

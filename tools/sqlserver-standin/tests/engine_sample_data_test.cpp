@@ -1,11 +1,10 @@
 // The sample scripts run unchanged and leave the states sample-data/README.md lists;
 // the worked repairs, sent as the tool sends them, leave consistent states.
-#include <gtest/gtest.h>
+#include "engine_test_support.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
-#include "engine_test_support.h"
 
 namespace standin::testing {
 namespace {

@@ -1,8 +1,8 @@
 // Scripts split into batches at lines holding only GO; the first error stops them.
-#include <gtest/gtest.h>
-
 #include "engine_test_support.h"
 #include "tsql_script.h"
+
+#include <gtest/gtest.h>
 
 namespace standin::testing {
 namespace {
@@ -20,7 +20,8 @@ TEST(ScriptTest, SplitsAtLinesHoldingOnlyGo)
         // GO inside a line or as part of a word does not split.
         {"SELECT 1 GO\nSELECT 'GO'\nGOTO\n", {"SELECT 1 GO\nSELECT 'GO'\nGOTO\n"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(splitBatches(c.script), c.batches) << c.script;
+    for (const Case& c : cases)
+        EXPECT_EQ(splitBatches(c.script), c.batches) << c.script;
 }
 
 TEST(ScriptTest, StopsAtTheFirstErrorAndReturnsIt)

@@ -1,22 +1,24 @@
 #pragma once
 // Helpers for the engine's tests: run batches and read results as short texts.
-#include <gtest/gtest.h>
+#include "engine.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "engine.h"
 
 namespace standin::testing {
 
 // NULL, 42, 'text' (quotes mark text, so '4' and 4 differ), 1.5
 inline std::string show(const SqlValue& value)
 {
-    if (std::holds_alternative<std::monostate>(value)) return "NULL";
-    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
-    if (const auto* real = std::get_if<double>(&value)) return std::to_string(*real);
+    if (std::holds_alternative<std::monostate>(value))
+        return "NULL";
+    if (const auto* number = std::get_if<std::int64_t>(&value))
+        return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value))
+        return std::to_string(*real);
     return "'" + std::get<std::string>(value) + "'";
 }
 
@@ -27,7 +29,8 @@ inline Rows show(const StatementResult& result)
     Rows rows;
     for (const auto& row : result.rows) {
         rows.emplace_back();
-        for (const auto& value : row) rows.back().push_back(show(value));
+        for (const auto& value : row)
+            rows.back().push_back(show(value));
     }
     return rows;
 }
@@ -42,7 +45,8 @@ inline StatementResult runOk(Session& session, std::string_view sql)
 {
     BatchResult result = session.execute(sql);
     EXPECT_FALSE(result.error) << sql << "\n" << describe(result.error);
-    if (result.statements.empty()) return {};
+    if (result.statements.empty())
+        return {};
     return result.statements.back();
 }
 

@@ -1,8 +1,8 @@
 // The tool's statements, byte for byte as it sends them, against a small pair of
 // databases: what they return, how many rows they touch, and what they leave behind.
-#include <gtest/gtest.h>
-
 #include "engine_test_support.h"
+
+#include <gtest/gtest.h>
 
 namespace standin::testing {
 namespace {

@@ -1,12 +1,11 @@
 // A transaction spans every database its session touches: rollback undoes all of
 // them, commit keeps all of them, and no other session sees or changes anything
 // in between.
-#include <gtest/gtest.h>
+#include "engine_test_support.h"
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
-
-#include "engine_test_support.h"
 
 namespace standin::testing {
 namespace {

@@ -1,17 +1,16 @@
 // The sqlserver-standin executable: its options, and a run that FreeTDS's own tsql
 // talks to.
-#include <gtest/gtest.h>
-#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill is POSIX, declared here only
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "command_line.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
-
-#include "command_line.h"
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill is POSIX, declared here only
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -20,11 +19,18 @@ namespace {
 
 TEST(CommandLine, OptionsFillTheServerOptionsAndFaults)
 {
-    const CommandLine line =
-        parseCommandLine({"--listen", "0.0.0.0:0", "--sa-password", "p=w:d", "--script", "a.sql", "--script",
-                          "b.sql", "--data", "/tmp/d", "--log", "/tmp/l.jsonl", "--fail",
-                          "set a=b=547:No, a=1:fine", "--drop", "^delete", "--delay", "x=y=250",
-                          "--encryption", "required", "--tls-cert", "/etc/c.pem", "--tls-key", "/etc/k.pem"});
+    const CommandLine line = parseCommandLine({"--listen",      "0.0.0.0:0",
+                                               "--sa-password", "p=w:d",
+                                               "--script",      "a.sql",
+                                               "--script",      "b.sql",
+                                               "--data",        "/tmp/d",
+                                               "--log",         "/tmp/l.jsonl",
+                                               "--fail",        "set a=b=547:No, a=1:fine",
+                                               "--drop",        "^delete",
+                                               "--delay",       "x=y=250",
+                                               "--encryption",  "required",
+                                               "--tls-cert",    "/etc/c.pem",
+                                               "--tls-key",     "/etc/k.pem"});
     EXPECT_EQ(line.options.host, "0.0.0.0");
     EXPECT_EQ(line.options.port, 0);
     EXPECT_EQ(line.options.saPassword, "p=w:d");
@@ -77,7 +83,8 @@ public:
         arguments.insert(arguments.begin(), STANDIN_EXECUTABLE);
         std::vector<char*> argv;
         argv.reserve(arguments.size() + 1);
-        for (auto& argument : arguments) argv.push_back(argument.data());
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
         argv.push_back(nullptr);
         int out[2];
         EXPECT_EQ(::pipe(out), 0);
@@ -127,7 +134,8 @@ public:
     TemporaryFile(const std::string& name, const std::string& text = {})
         : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
     {
-        if (!text.empty()) std::ofstream(path_) << text;
+        if (!text.empty())
+            std::ofstream(path_) << text;
     }
     ~TemporaryFile() { std::filesystem::remove(path_); }
     TemporaryFile(const TemporaryFile&) = delete;
@@ -146,7 +154,8 @@ std::string runTsql(std::uint16_t port, const std::string& input)
     std::string output;
     if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
         ::pclose(pipe);
     }
     return output;
@@ -154,7 +163,8 @@ std::string runTsql(std::uint16_t port, const std::string& input)
 
 TEST(Executable, ListensServesTsqlAndStopsOnSigterm)
 {
-    if (std::system("command -v tsql >/dev/null 2>&1") != 0) GTEST_SKIP() << "tsql is not installed";
+    if (std::system("command -v tsql >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tsql is not installed";
     const TemporaryFile script(
         "standin-cli-script",
         "CREATE DATABASE CliDb\nGO\nUSE CliDb\nGO\nCREATE TABLE t (name nvarchar(20))\n"

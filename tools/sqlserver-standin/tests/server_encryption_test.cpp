@@ -1,5 +1,12 @@
 // TLS as the stand-in speaks it: what each encryption setting does with FreeTDS's three
 // requests, through the real driver; the TLS pieces on their own with an OpenSSL client.
+#include "server_test_support.h"
+#include "tds_encryption.h"
+#include "tls_context.h"
+#include "tls_session.h"
+
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -7,14 +14,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-
-#include "server_test_support.h"
-#include "tds_encryption.h"
-#include "tls_context.h"
-#include "tls_session.h"
 
 namespace standin::test {
 namespace {
@@ -163,12 +162,14 @@ private:
     Bytes drain()
     {
         Bytes out(static_cast<std::size_t>(BIO_ctrl_pending(out_)));
-        if (!out.empty()) BIO_read(out_, out.data(), static_cast<int>(out.size()));
+        if (!out.empty())
+            BIO_read(out_, out.data(), static_cast<int>(out.size()));
         return out;
     }
     void feed(const Bytes& bytes)
     {
-        if (!bytes.empty()) BIO_write(in_, bytes.data(), static_cast<int>(bytes.size()));
+        if (!bytes.empty())
+            BIO_write(in_, bytes.data(), static_cast<int>(bytes.size()));
     }
 
     ContextPointer context_;

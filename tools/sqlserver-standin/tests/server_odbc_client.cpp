@@ -1,9 +1,9 @@
 #include "server_odbc_client.h"
 
-#include <sqlucode.h>
-
 #include "byte_buffer.h"
 #include "text_encoding.h"
+
+#include <sqlucode.h>
 
 namespace standin::test {
 namespace {
@@ -35,14 +35,18 @@ Cell readCell(SQLHSTMT statement, SQLUSMALLINT column)
         SQLWCHAR buffer[1024];
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(rc)) return "<SQLGetData failed>";
-        if (indicator == SQL_NULL_DATA) return std::nullopt;
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            return "<SQLGetData failed>";
+        if (indicator == SQL_NULL_DATA)
+            return std::nullopt;
         const std::size_t bytes = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buffer)
                                       ? sizeof buffer - sizeof(SQLWCHAR)
                                       : static_cast<std::size_t>(indicator);
         value.append(reinterpret_cast<const char16_t*>(buffer), bytes / sizeof(SQLWCHAR));
-        if (rc == SQL_SUCCESS) break;
+        if (rc == SQL_SUCCESS)
+            break;
     }
     return toUtf8(value);
 }
@@ -64,7 +68,8 @@ private:
 bool Outcome::hasNative(SQLINTEGER native) const
 {
     for (const auto& d : diagnostics)
-        if (d.native == native) return true;
+        if (d.native == native)
+            return true;
     return false;
 }
 
@@ -126,7 +131,8 @@ OdbcConnection::~OdbcConnection()
 
 void OdbcConnection::disconnect()
 {
-    if (connected_) SQLDisconnect(connection_);
+    if (connected_)
+        SQLDisconnect(connection_);
     connected_ = false;
 }
 
@@ -139,7 +145,8 @@ Outcome OdbcConnection::execute(std::string_view sql, SQLULEN queryTimeoutSecond
     Outcome outcome;
     outcome.rc = SQLExecDirectW(statement.get(), const_cast<SQLWCHAR*>(wide(text)), SQL_NTS);
     collectDiagnostics(SQL_HANDLE_STMT, statement.get(), outcome.diagnostics);
-    if (!SQL_SUCCEEDED(outcome.rc)) return outcome;
+    if (!SQL_SUCCEEDED(outcome.rc))
+        return outcome;
     for (;;) {
         SQLSMALLINT columns = 0;
         SQLNumResultCols(statement.get(), &columns);
@@ -153,7 +160,8 @@ Outcome OdbcConnection::execute(std::string_view sql, SQLULEN queryTimeoutSecond
             SQLRETURN fetched;
             while (SQL_SUCCEEDED(fetched = SQLFetch(statement.get()))) {
                 auto& row = result.rows.emplace_back();
-                for (SQLUSMALLINT c = 1; c <= columns; ++c) row.push_back(readCell(statement.get(), c));
+                for (SQLUSMALLINT c = 1; c <= columns; ++c)
+                    row.push_back(readCell(statement.get(), c));
             }
             if (fetched != SQL_NO_DATA) {
                 outcome.rc = fetched;
@@ -166,7 +174,8 @@ Outcome OdbcConnection::execute(std::string_view sql, SQLULEN queryTimeoutSecond
             outcome.rowCounts.push_back(count);
         }
         const SQLRETURN more = SQLMoreResults(statement.get());
-        if (more == SQL_NO_DATA) break;
+        if (more == SQL_NO_DATA)
+            break;
         collectDiagnostics(SQL_HANDLE_STMT, statement.get(), outcome.diagnostics);
         if (!SQL_SUCCEEDED(more)) {
             outcome.rc = more;

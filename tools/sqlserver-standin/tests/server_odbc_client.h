@@ -1,11 +1,10 @@
 #pragma once
 // A small ODBC client for the server tests: the real FreeTDS driver through unixODBC,
 // wide calls only, every text in UTF-8 on this side.
-#include <sql.h>
-#include <sqlext.h>
-
 #include <cstdint>
 #include <optional>
+#include <sql.h>
+#include <sqlext.h>
 #include <string>
 #include <string_view>
 #include <vector>

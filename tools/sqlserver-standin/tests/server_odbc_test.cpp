@@ -1,13 +1,12 @@
 // The server with its real engine, through the real driver: logins, text, errors,
 // database switches, transactions, faults, the log, and several clients.
-#include <gtest/gtest.h>
+#include "server_test_support.h"
 
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <gtest/gtest.h>
 #include <thread>
-
-#include "server_test_support.h"
 
 namespace standin::test {
 namespace {
@@ -62,7 +61,8 @@ protected:
     static Cell single(const Outcome& outcome)
     {
         EXPECT_TRUE(outcome.succeeded()) << outcome.describe();
-        if (outcome.resultSets.empty() || outcome.resultSets[0].rows.empty()) return "<no row>";
+        if (outcome.resultSets.empty() || outcome.resultSets[0].rows.empty())
+            return "<no row>";
         return outcome.resultSets[0].rows[0].at(0);
     }
 
@@ -191,7 +191,8 @@ TEST_F(StandinServerTest, TransactionsSpanTwoDatabases)
         "update QMDATA_001_2008..GL_mend set bflag = 5 where iperiod = 2";
     auto check = [](OdbcConnection& connection) {
         return *single(connection.execute("select iYear from QMSYSTEM..UA_Account where cAcc_Id = '001'")) +
-               "/" + *single(connection.execute("select bflag from QMDATA_001_2008..GL_mend where iperiod = 2"));
+               "/" +
+               *single(connection.execute("select bflag from QMDATA_001_2008..GL_mend where iperiod = 2"));
     };
 
     ASSERT_TRUE(client.setAutocommit(false).succeeded());
@@ -293,7 +294,8 @@ TEST_F(StandinServerTest, LogKeepsTheExactTextsWithConnectionAndDatabase)
                                             "  select 1;  "};
     {
         OdbcConnection first(connectionString(logged.port(), saPassword, "master"));
-        for (const auto& text : texts) first.execute(text);
+        for (const auto& text : texts)
+            first.execute(text);
         first.setAutocommit(false);
         first.endTransaction(true);
         first.setAutocommit(true);
@@ -304,7 +306,8 @@ TEST_F(StandinServerTest, LogKeepsTheExactTextsWithConnectionAndDatabase)
     std::vector<std::string> lines;
     {
         std::ifstream in(logFile);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
     }
     std::filesystem::remove(logFile);
 

@@ -1,13 +1,13 @@
 #pragma once
 // An engine that answers batches from a table, for tests of what the server puts on the
 // wire: exact columns and values, and a record of the transaction calls.
+#include "engine.h"
+
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "engine.h"
 
 namespace standin::test {
 

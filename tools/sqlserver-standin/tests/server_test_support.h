@@ -1,11 +1,11 @@
 #pragma once
 // A stand-in server on a free port for one test, with the scripted engine or the real one.
-#include <memory>
-#include <string>
-
 #include "server.h"
 #include "server_odbc_client.h"
 #include "server_scripted_engine.h"
+
+#include <memory>
+#include <string>
 
 namespace standin::test {
 

@@ -1,8 +1,8 @@
 // What the server puts on the wire for each column type, read back through the real
 // driver: the scripted engine hands over exact columns and values.
-#include <gtest/gtest.h>
-
 #include "server_test_support.h"
+
+#include <gtest/gtest.h>
 
 namespace standin::test {
 namespace {
@@ -72,7 +72,8 @@ const std::string longAnsi(9000, 'x');
 std::string repeated(std::string_view text, int times)
 {
     std::string out;
-    for (int i = 0; i < times; ++i) out += text;
+    for (int i = 0; i < times; ++i)
+        out += text;
     return out;
 }
 
@@ -207,7 +208,8 @@ TEST_F(ScriptedServerTest, TransactionRequestsReachTheSessionAndTheLog)
     EXPECT_EQ(engine->transactionCalls(),
               (std::vector<std::string>{"begin", "commit", "begin", "rollback", "begin", "rollback"}));
     std::vector<std::string> logged;
-    for (const auto& request : server->requests()) logged.push_back(request.tm);
+    for (const auto& request : server->requests())
+        logged.push_back(request.tm);
     EXPECT_EQ(logged, (std::vector<std::string>{"begin", "commit", "rollback", "rollback"}));
 }
 

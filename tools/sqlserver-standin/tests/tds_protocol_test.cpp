@@ -1,20 +1,19 @@
 // The wire layer on its own: packet framing and reassembly, the LOGIN7 fields, and a
 // server that meets garbage and half-finished logins.
-#include <arpa/inet.h>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <algorithm>
-#include <functional>
-#include <random>
-
 #include "server_test_support.h"
 #include "tds_encryption.h"
 #include "tds_login.h"
 #include "tds_packets.h"
 #include "tds_requests.h"
 #include "text_encoding.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
 
 namespace standin::test {
 namespace {
@@ -38,7 +37,8 @@ Bytes packet(std::uint8_t type, std::uint8_t status, const Bytes& body, std::uin
 Bytes concat(std::initializer_list<Bytes> parts)
 {
     Bytes out;
-    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -65,7 +65,8 @@ TEST(TdsPackets, MessageIsReassembledUntilEndOfMessageWhateverTheIds)
 TEST(TdsPackets, FramedRepliesUseTheNegotiatedSizeAndReadBackWhole)
 {
     Bytes payload(2000);
-    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<std::uint8_t>(i * 7);
     const Bytes framed = frameMessage(packet_type::sqlBatch, payload, 512, 3);
 
     ASSERT_EQ(framed.size(), payload.size() + 4 * packetHeaderSize);  // 504 + 504 + 504 + 488
@@ -126,7 +127,8 @@ struct LoginFields {
 Bytes obfuscated(const Bytes& utf16)
 {
     Bytes out;
-    for (const std::uint8_t b : utf16) out.push_back(static_cast<std::uint8_t>((b << 4 | b >> 4) ^ 0xA5));
+    for (const std::uint8_t b : utf16)
+        out.push_back(static_cast<std::uint8_t>((b << 4 | b >> 4) ^ 0xA5));
     return out;
 }
 
@@ -205,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TdsLogin, PreLoginRequestGivesItsEncryptionAndBrokenTablesAreRejected)
 {
     // VERSION at 11, ENCRYPTION (request: 0x00) at 17, as FreeTDS orders them.
-    const Bytes request = {0x00, 0x00, 0x0b, 0x00, 0x06, 0x01, 0x00, 0x11, 0x00, 0x01, 0xff,
-                           9,    0,    0,    0,    0,    0,    0x00};
+    const Bytes request = {0x00, 0x00, 0x0b, 0x00, 0x06, 0x01, 0x00, 0x11, 0x00,
+                           0x01, 0xff, 9,    0,    0,    0,    0,    0,    0x00};
     EXPECT_EQ(requestedEncryption(request), prelogin_encryption::off);
     const Bytes withoutEncryption = {0x00, 0x00, 0x06, 0x00, 0x06, 0xff, 9, 0, 0, 0, 0, 0};
     EXPECT_EQ(requestedEncryption(withoutEncryption), prelogin_encryption::notSupported);
@@ -281,7 +283,8 @@ protected:
     {
         std::uint8_t buffer[4096];
         while (socket.waitReadable(std::chrono::seconds(10))) {
-            if (::recv(socket.fd(), buffer, sizeof buffer, 0) <= 0) return true;
+            if (::recv(socket.fd(), buffer, sizeof buffer, 0) <= 0)
+                return true;
         }
         return false;
     }
@@ -292,12 +295,15 @@ protected:
         Bytes reply;
         for (;;) {
             std::uint8_t header[packetHeaderSize];
-            if (!socket.readExact(header)) return {};
+            if (!socket.readExact(header))
+                return {};
             EXPECT_EQ(header[0], packet_type::reply);
             Bytes body(static_cast<std::size_t>(header[2] << 8 | header[3]) - packetHeaderSize);
-            if (!socket.readExact(body)) return {};
+            if (!socket.readExact(body))
+                return {};
             reply.insert(reply.end(), body.begin(), body.end());
-            if (header[1] & 0x01) return reply;
+            if (header[1] & 0x01)
+                return reply;
         }
     }
 
@@ -375,14 +381,16 @@ TEST_F(RawClientTest, RandomRequestsAfterLoginNeverBringTheServerDown)
     Socket socket = loggedIn();
     for (int i = 0; i < 300; ++i) {
         Bytes payload(random() % 64);
-        for (auto& b : payload) b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random());
+        for (auto& b : payload)
+            b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random());
         if (random() % 2 == 0 && payload.size() >= 4) {
             // A plausible ALL_HEADERS length, so that the parsers behind it get some input too.
             payload[0] = static_cast<std::uint8_t>(payload.size() / 2);
             payload[1] = payload[2] = payload[3] = 0;
         }
         socket.writeAll(packet(types[random() % std::size(types)], 0x01, payload));
-        if (readReply(socket).empty()) socket = loggedIn();
+        if (readReply(socket).empty())
+            socket = loggedIn();
     }
     expectServerStillServes();
 }
