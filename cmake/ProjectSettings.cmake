@@ -24,6 +24,11 @@ if(FAMENU_SANITIZE)
   endif()
   # Every object and the link, so the stand-in and the tests are checked as well as the program.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # GCC's flow analysis sees the sanitizers' checks and warns, inside the standard library,
+  # of uninitialised values (std::regex) and overflowing sizes (vector::resize) that are not there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized -Wno-stringop-overflow)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)

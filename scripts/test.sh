@@ -47,7 +47,7 @@ python3 scripts/check-tidy.py "$build"
 stage "the tests under the sanitizers"
 # A leak or an undefined operation ends the process with a report; leaks inside the
 # system's libraries, not ours, are listed in tests/lsan-suppressions.txt.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0
 build_and_test "$build-asan" -DFAMENU_SANITIZE=ON

@@ -25,7 +25,7 @@ std::optional<std::u16string> utf8ToUtf16(std::string_view text)
                                                        : 0;
         if (length == 0 || i + length > text.size())
             return std::nullopt;
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        char32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80)

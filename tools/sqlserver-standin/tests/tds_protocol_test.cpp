@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Corruption{"UserLengthBeyondEnd", [](Bytes& b) { b[42] = 0xff; }},
                       Corruption{"PasswordOffsetBeyondEnd", [](Bytes& b) { b[44] = 0xf0, b[45] = 0xff; }},
                       Corruption{"DatabaseOffsetIntoFixedPart", [](Bytes& b) { b[68] = 2, b[69] = 0; }},
-                      Corruption{"TruncatedAfterHeader", [](Bytes& b) { b.resize(b.size() - 3); }}),
+                      Corruption{"TruncatedAfterHeader", [](Bytes& b) { b.erase(b.end() - 3, b.end()); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(TdsLogin, PreLoginRequestGivesItsEncryptionAndBrokenTablesAreRejected)
