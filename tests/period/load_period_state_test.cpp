@@ -19,8 +19,7 @@ const std::vector<std::string> kReadsOf001In2008 = {
     "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='dStartDate'",
     "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='dWritableDate'",
     "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
-    "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND "
-    "cName='iLastSendDeprPeriod'",
+    "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
 };
 
 class LoadPeriodStateTest : public ::testing::Test {

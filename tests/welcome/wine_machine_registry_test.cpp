@@ -60,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
             "DISPLAYNAME", "C.UTF-8", "Example App 1.0"},
         TextCase{"key stored in lower case", kUninstall + "{BBBBBBBB-CCCC-DDDD-EEEE-FFFFFFFFFFFF}",
                  "DisplayName", "C.UTF-8", "Stored in lower case"},
-        TextCase{"path already naming Wow6432Node",
-                 "SOFTWARE\\Wow6432Node\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\{11111111-2222-3333-"
-                 "4444-555555555555}",
-                 "DisplayName", "C.UTF-8", "Example App 1.0"},
+        TextCase{
+            "path already naming Wow6432Node",
+            "SOFTWARE\\Wow6432Node\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\{11111111-2222-3333-4444-555555555555}",
+            "DisplayName", "C.UTF-8", "Example App 1.0"},
         TextCase{"64-bit view only: not seen", kUninstall + "{AAAAAAAA-0000-0000-0000-000000000064}",
                  "DisplayName", "C.UTF-8", ""},
         TextCase{"Chinese under zh_CN", kUninstall + "{11111111-2222-3333-4444-555555555556}", "DisplayName",
