@@ -40,6 +40,13 @@ bash scripts/package-windows.sh build-win >&2
 unzip -q dist/famenu-repair-12-windows-x64.zip -d "$out/windows"
 export WINEPREFIX=$out/wineprefix WINEDEBUG=-all
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+# Edition 12 registered as its installer leaves it, so the welcome window is what comes up.
+for key in $(bash scripts/make-wine-prefix.sh --list-keys W7.12); do
+  /usr/lib/wine/wine64 reg add "HKLM\\$key" /v DisplayName /t REG_SZ /d "W7 W7.12" /reg:32 /f >/dev/null 2>&1
+done
+# Until the set-up's server (and its desktop process, which has no display) has gone; then
+# one that stays, without a desktop, which the first start on the X server makes.
+/usr/lib/wine/wineserver -w
 /usr/lib/wine/wineserver -p
 run cold_start_windows.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   "$build/benchmarks/famenu_bench_cold_start" "$runs" /usr/lib/wine/wine64 \
