@@ -19,15 +19,15 @@ else()
   endif()
 endif()
 if(FAMENU_SANITIZE)
-  if(MSVC OR WIN32)
+  if(WIN32)
     message(FATAL_ERROR "FAMENU_SANITIZE is for the Linux build")
   endif()
   # Every object and the link, so the stand-in and the tests are checked as well as the program.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  # GCC's flow analysis sees the sanitizers' checks and warns, inside the standard library,
-  # of uninitialised values (std::regex) and overflowing sizes (vector::resize) that are not there.
+  # GCC's flow analysis sees the sanitizers' checks and warns of uninitialised values inside
+  # the standard library (std::regex) that are not there.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-Wno-maybe-uninitialized -Wno-stringop-overflow)
+    add_compile_options(-Wno-maybe-uninitialized)
   endif()
   add_link_options(-fsanitize=address,undefined)
 endif()

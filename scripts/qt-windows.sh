@@ -82,7 +82,8 @@ if [[ ! -f $src/.famenu-unpacked ]]; then
 fi
 
 # Only what the program uses: Core, Gui, Widgets, Test, the windows and offscreen platforms,
-# the windowsvista style, compiled for size (-Os: the package a user downloads is mostly Qt). Tablet events off: Debian's source drops the Wintab header.
+# the windowsvista style, compiled for size (-Os: the package a user downloads is mostly Qt).
+# Tablet events off: Debian's source drops the Wintab header.
 # OpenGL stays on (dynamic): the windows platform plugin of 6.4.2 does not build without it.
 # Direct2D stays on too: without it Qt Gui leaves out the DirectWrite font database that the
 # windows platform plugin still links against (a shared build then fails to link).

@@ -45,13 +45,11 @@ stage "clang-tidy"
 python3 scripts/check-tidy.py "$build"
 
 stage "the tests under the sanitizers"
-# A leak or an undefined operation ends the process with a report; leaks inside the
-# system's libraries, not ours, are listed in tests/lsan-suppressions.txt.
+# A leak or an undefined operation ends the process with a report.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0
 build_and_test "$build-asan" -DFAMENU_SANITIZE=ON
-unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "the Windows programs under Wine"
 bash scripts/test-windows.sh "$build"

@@ -48,6 +48,7 @@ TEST_F(WineFailedConnection, AServerThatCannotBeReachedGivesTheDriversText)
     EXPECT_FALSE(OpenDbConnection("127.0.0.1," + std::to_string(port), "sa", "x", messages));
     const std::string text = onlyMessage();
     EXPECT_NE(text.find("Unable to connect"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Timeout expired"), std::string::npos) << text;  // refused at once
     EXPECT_FALSE(dbConnection().isOpen());
 }
 
@@ -60,7 +61,8 @@ TEST_F(WineFailedConnection, AServerThatNeverAnswersEndsInTheLogInTimeOut)
     ASSERT_NE(silent, loopback::kNoSocket);
 
     EXPECT_FALSE(OpenDbConnection("127.0.0.1," + std::to_string(port), "sa", "x", messages));
-    EXPECT_FALSE(onlyMessage().empty());
+    const std::string text = onlyMessage();
+    EXPECT_NE(text.find("Timeout expired"), std::string::npos) << text;
     EXPECT_FALSE(dbConnection().isOpen());
     loopback::closeSocket(silent);
 }
