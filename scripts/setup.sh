@@ -16,7 +16,11 @@ packages=(
   libbenchmark-dev
 )
 if [[ "${1:-}" == "--wine" ]]; then
-  packages+=(wine64 g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev ninja-build zip unzip)
+  # The Windows programs are 32-bit: the i686 compiler, 32-bit Wine beside the 64-bit one,
+  # and the 32-bit ODBC libraries behind Wine's 32-bit odbc32.dll. dpkg-source unpacks Qt's
+  # source with Debian's patches; Qt 5's Chinese translations ship in the packages.
+  packages+=(wine64 wine32:i386 libodbc2:i386 tdsodbc:i386 g++-mingw-w64-i686-posix
+    mingw-w64-i686-dev dpkg-dev qttranslations5-l10n zip unzip)
 fi
 
 missing=()
@@ -24,7 +28,26 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if ((${#missing[@]})); then
+# The Windows build needs the i386 packages and Qt's source from Debian's archive: the
+# architecture and a deb-src entry naming the same archive (so no host is typed here).
+needs_update=
+if [[ "${1:-}" == "--wine" ]]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+    needs_update=1
+  fi
+  sources=/etc/apt/sources.list.d/famenu-debian-src.sources
+  if [[ ! -f $sources && ! -f /etc/apt/sources.list.d/famenu-debian-src.list ]]; then
+    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$sources"
+    else
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/famenu-debian-src.list
+    fi
+    needs_update=1
+  fi
+fi
+
+if ((${#missing[@]})) || [[ -n $needs_update ]]; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt_opts=(-o DPkg::Lock::Timeout=600 -y --no-install-recommends)
