@@ -8,6 +8,7 @@
 #include "many_account_sets.h"
 #include "period/ui/main_window.h"
 #include "shared/app_state.h"
+#include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
 
 #include <QApplication>

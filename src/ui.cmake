@@ -42,6 +42,7 @@ target_sources(famenu_gui PRIVATE
 )
 
 include(Pictures)
+include(Resources)
 set(picture_sources
   background backup backup_icon banner login_icon lower_left main_icon
   toolbar_check toolbar_exit toolbar_login toolbar_repair welcome_icon)
@@ -49,19 +50,19 @@ list(TRANSFORM picture_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/shared/ui/pic
 list(TRANSFORM picture_sources APPEND .svg)
 set(rendered_dir ${CMAKE_CURRENT_BINARY_DIR}/rendered)
 famenu_render_pictures(rendered_pictures ${rendered_dir}/pictures ${picture_sources})
-qt_add_resources(famenu_gui "pictures"
+famenu_add_resources(famenu_gui pictures
   PREFIX "/"
   BASE ${rendered_dir}
   FILES ${rendered_pictures})
 
 # Qt's Chinese texts for the standard buttons (确定/是/否) travel inside the program, so
 # that no installation needs Qt's translations folder.
-set(FAMENU_QT_TRANSLATIONS_DIR "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}" CACHE PATH
-  "Folder holding Qt's qtbase_zh_CN.qm")
+set(FAMENU_QT_TRANSLATIONS_DIR "${FAMENU_QT_TRANSLATIONS}" CACHE PATH "Folder holding Qt's qtbase_zh_CN.qm")
 if(NOT EXISTS "${FAMENU_QT_TRANSLATIONS_DIR}/qtbase_zh_CN.qm")
-  set(FAMENU_QT_TRANSLATIONS_DIR /usr/share/qt6/translations CACHE PATH "" FORCE)  # Debian's
+  # Debian's, for the Qt major version built against (the files do not depend on the platform)
+  set(FAMENU_QT_TRANSLATIONS_DIR /usr/share/qt${QT_VERSION_MAJOR}/translations CACHE PATH "" FORCE)
 endif()
-qt_add_resources(famenu_gui "translations"
+famenu_add_resources(famenu_gui translations
   PREFIX "/translations"
   BASE ${FAMENU_QT_TRANSLATIONS_DIR}
   FILES ${FAMENU_QT_TRANSLATIONS_DIR}/qtbase_zh_CN.qm)

@@ -2,6 +2,7 @@
 #include "repair/ui/backup_window.h"
 
 #include "modal_answer.h"
+#include "shared/ui/qt_compat.h"
 #include "window_test.h"
 
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 // Sizes given in twips follow the screen's logical dpi, as text in points does.
 #include "period/regional_dates.h"
 #include "period/ui/main_window.h"
+#include "shared/ui/qt_compat.h"
 #include "welcome/fake_machine_registry.h"
 #include "welcome/ui/welcome_window.h"
 

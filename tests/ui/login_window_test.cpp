@@ -3,6 +3,7 @@
 #include "db/ui/login_window.h"
 
 #include "modal_answer.h"
+#include "shared/ui/qt_compat.h"
 #include "shared/ui/qt_messages.h"
 #include "window_test.h"
 

@@ -3,6 +3,7 @@
 #include "period/ui/main_window.h"
 
 #include "period/check_period_state.h"
+#include "shared/ui/qt_compat.h"
 #include "window_test.h"
 
 #include <QAction>

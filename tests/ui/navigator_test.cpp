@@ -3,6 +3,7 @@
 #include "app/ui/navigator.h"
 
 #include "db/ui/login_window.h"
+#include "shared/ui/qt_compat.h"
 #include "welcome/deployment.h"
 #include "welcome/edition_installed.h"
 #include "welcome/ui/welcome_window.h"

@@ -3,6 +3,7 @@
 
 #include "modal_answer.h"
 #include "shared/app_title.h"
+#include "shared/ui/qt_compat.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -6,6 +6,7 @@
 #include "repair/repair_flow.h"
 #include "repair/ui/backup_window.h"
 #include "repair/ui/set_month_window.h"
+#include "shared/ui/qt_compat.h"
 #include "window_test.h"
 
 #include <QPushButton>

@@ -4,6 +4,7 @@
 
 #include "modal_answer.h"
 #include "repair/month_choice.h"
+#include "shared/ui/qt_compat.h"
 #include "window_test.h"
 
 #include <QComboBox>

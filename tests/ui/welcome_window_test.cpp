@@ -1,6 +1,7 @@
 // The welcome window of the W7.10SP build (tool number 38).
 #include "welcome/ui/welcome_window.h"
 
+#include "shared/ui/qt_compat.h"
 #include "welcome/deployment.h"
 #include "welcome/edition_installed.h"
 #include "window_test.h"

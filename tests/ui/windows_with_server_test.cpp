@@ -9,6 +9,7 @@
 #include "repair/repair_fa.h"
 #include "repair/ui/backup_window.h"
 #include "repair/ui/set_month_window.h"
+#include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
 #include "window_test.h"
 

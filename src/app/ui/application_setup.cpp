@@ -2,6 +2,7 @@
 
 #include "shared/ui/font_substitutes.h"
 #include "shared/ui/fonts.h"
+#include "shared/ui/qt_compat.h"
 
 #include <QApplication>
 #include <QLocale>

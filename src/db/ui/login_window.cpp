@@ -9,6 +9,7 @@
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
+#include "shared/ui/qt_compat.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
 
@@ -100,8 +101,8 @@ void LoginWindow::buildControls()
     cobAccount_->installEventFilter(this);
     connect(txtServer_, &QLineEdit::textChanged, this, &LoginWindow::emptyLists);
     connect(txtPass_, &QLineEdit::textChanged, this, &LoginWindow::emptyLists);
-    connect(cobAccount_, &QComboBox::activated, this, &LoginWindow::takeAccount);
-    connect(cobYear_, &QComboBox::activated, this, &LoginWindow::takeYear);
+    connect(cobAccount_, qOverload<int>(&QComboBox::activated), this, &LoginWindow::takeAccount);
+    connect(cobYear_, qOverload<int>(&QComboBox::activated), this, &LoginWindow::takeYear);
     connect(ok, &QPushButton::clicked, this, &LoginWindow::logIn);
     connect(exit, &QPushButton::clicked, this, &LoginWindow::exitLogin);
 }

@@ -2,6 +2,7 @@
 
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
+#include "shared/ui/qt_compat.h"
 
 #include <QCheckBox>
 #include <QLabel>

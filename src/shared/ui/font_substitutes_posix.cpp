@@ -1,5 +1,7 @@
 #include "shared/ui/font_substitutes.h"
 
+#include "shared/ui/qt_compat.h"
+
 #include <QFont>
 #include <QStringList>
 

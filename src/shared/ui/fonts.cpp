@@ -1,5 +1,7 @@
 #include "shared/ui/fonts.h"
 
+#include "shared/ui/qt_compat.h"
+
 using namespace Qt::StringLiterals;
 
 namespace famenu {

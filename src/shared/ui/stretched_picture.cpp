@@ -1,5 +1,7 @@
 #include "shared/ui/stretched_picture.h"
 
+#include "shared/ui/qt_compat.h"
+
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
