@@ -25,6 +25,8 @@ def main(folder):
     scenario = load(folder, "scenario_a.json")
     rss_mb = scenario["peak_rss_kib"] * 1024 / 1e6
     cold_windows = load(folder, "cold_start_windows.json")
+    cold_bare_qt = load(folder, "cold_start_bare_qt.json")
+    windows_ratio = cold_windows["median_ms"] / cold_bare_qt["median_ms"]
     packages = load(folder, "packages.json")
     largest_mb = max(p["unzipped_bytes"] for p in packages.values()) / 1e6
     largest_zip_mb = max(p["zipped_bytes"] for p in packages.values()) / 1e6
@@ -41,11 +43,12 @@ def main(folder):
         ("Log-in as SA, server without TLS (everything in clear, as before)",
          f"{median_ms(in_process, 'LogInAsSa/ServerWithoutTls'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LogInAsSa/ServerWithoutTls") < 30),
-        (f"Cold start of the Windows build under Wine to the welcome window mapped (median of {cold_windows['runs']})",
-         f"{cold_windows['median_ms']:.0f} ms (min {cold_windows['min_ms']:.0f}, max {cold_windows['max_ms']:.0f}): "
-         f"{cold_windows['median_ms'] / cold['median_ms']:.0f} x the Linux build's", "reported", True),
+        (f"Cold start of the Windows build under 32-bit Wine (Windows 7) to the welcome window mapped, "
+         f"as a ratio to a bare Qt 5.15 window from the same folder (medians of {cold_windows['runs']})",
+         f"{windows_ratio:.2f} ({cold_windows['median_ms']:.0f} ms against {cold_bare_qt['median_ms']:.0f} ms)",
+         "<= 1.2", windows_ratio <= 1.2),
         (f"Windows package per edition, unzipped (largest of {len(packages)})",
-         f"{largest_mb:.1f} MB ({largest_zip_mb:.1f} MB zipped)", "< 25 MB", largest_mb < 25),
+         f"{largest_mb:.1f} MB ({largest_zip_mb:.1f} MB zipped)", "<= 20 MB", largest_mb <= 20),
         ("Login OK to the main window shown (in-process, offscreen, loopback)",
          f"{median_ms(in_process, 'LoginOkToMainWindowShown'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LoginOkToMainWindowShown") < 30),

@@ -34,3 +34,8 @@ endif()
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
+if(WIN32)
+  # The Windows package runs from Windows 7 SP1 on: a call of ours to anything newer does
+  # not compile.
+  target_compile_definitions(famenu_settings INTERFACE _WIN32_WINNT=0x0601 WINVER=0x0601)
+endif()

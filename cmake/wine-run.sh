@@ -3,12 +3,14 @@
 # The prefix is created on first use (one creator at a time); the compiler's runtime DLLs
 # and every --dll-dir (Qt's bin folder) are on Wine's DLL search path; and the console's
 # CRLF line ends become LF so ctest and the GoogleTest listing parser read the output.
+# A program that fails says how: its exit status, what that status means when Wine itself
+# could not start or run it, and Wine's own error messages of that run.
 set -uo pipefail
 prefix=$1
 shift
 dll_dirs=(
-  "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
-  "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
+  "$(dirname "$(i686-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+  "$(dirname "$(i686-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
 )
 while [[ ${1:-} == --dll-dir ]]; do
   dll_dirs+=("$2")
@@ -18,7 +20,8 @@ winepath=
 for dir in "${dll_dirs[@]}"; do
   winepath+="Z:${dir//\//\\};"
 done
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEPATH=$winepath
+# Wine's error channel is on, its messages kept apart from the program's own output.
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:-err+all,fixme-all} WINEPATH=$winepath
 wine_dir=/usr/lib/wine
 
 if [[ ! -f $prefix/system.reg ]]; then
@@ -36,4 +39,41 @@ fi
 # seconds; started by the test program they would inherit its output and hold the pipe,
 # and so ctest's wait, open. Started here they hold nothing (cheap when they run already).
 "$wine_dir/wine64" cmd /c exit </dev/null >/dev/null 2>&1
-"$wine_dir/wine64" "$@" | tr -d '\r'
+
+# The program's output is kept until it has ended, so that a second run (below) never
+# doubles it for ctest or the GoogleTest listing parser.
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+for attempt in 1 2; do
+  "$wine_dir/wine64" "$@" >"$output" 2>"$errors"
+  status=$?
+  # Now and then Wine's host process fails inside glibc as it ends, after the Windows
+  # program has finished ("Inconsistency detected by ld.so: dl-fini.c ... _dl_fini:
+  # Assertion ... failed", exit status 127): a race in Wine's process teardown, not the
+  # program's doing, and the program's own exit status is lost with it. Only that failure
+  # is run once more, and it is said.
+  if ((status == 127 && attempt == 1)) && grep -q '^Inconsistency detected by ld.so: dl-fini.c' "$errors"; then
+    echo "wine-run: Wine's loader failed as $(basename "$1") ended (glibc's _dl_fini assertion); running it once more" >&2
+    continue
+  fi
+  break
+done
+tr -d '\r' <"$output"
+
+wine_message='^[0-9a-f]{4}:(err|fixme|warn|trace):'
+if ((status == 0)); then
+  grep -Ev "$wine_message" "$errors" | tr -d '\r' >&2
+  exit 0
+fi
+case $status in
+  53) meaning="Wine could not start it: a DLL it needs was not found (c0000135)" ;;
+  5) meaning="it crashed: access violation (c0000005)" ;;
+  126 | 127) meaning="Wine itself failed (see its messages above)" ;;
+  *) meaning="" ;;
+esac
+{
+  tr -d '\r' <"$errors"
+  echo "wine-run: $(basename "$1") ended with exit status $status${meaning:+: $meaning}"
+} >&2
+exit "$status"

@@ -34,24 +34,32 @@ run scenario_a.json env PYTHONDONTWRITEBYTECODE=1 "$python" benchmarks/scenario_
   --program "$program" --standin "$standin" --source-dir .
 
 # The Windows build: its cold start under Wine (the Wine server kept running, as Windows
-# itself is, so the figure is the program's start) and the size of every package.
+# itself is, so the figure is the program's start) beside a bare Qt window's from the same
+# folder, and the size of every package.
 bash scripts/build-windows.sh build-win >&2
+cmake -S . -B build-win -DFAMENU_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build build-win -j2 --target famenu_bare_qt_window >&2
 bash scripts/package-windows.sh build-win >&2
-unzip -q dist/famenu-repair-12-windows-x64.zip -d "$out/windows"
-export WINEPREFIX=$out/wineprefix WINEDEBUG=-all
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+unzip -q dist/famenu-repair-12-windows.zip -d "$out/windows"
+folder=$out/windows/famenu-repair-12
+cp build-win/bin/famenu_bare_qt_window.exe "$folder/"
+export WINEPREFIX=$out/wineprefix WINEARCH=win32 WINEDEBUG=-all
+wine=/usr/lib/wine/wine  # 32-bit, in a 32-bit prefix reporting Windows 7, as the end-to-end tests run
+$wine wineboot -i >/dev/null 2>&1
+$wine reg add 'HKCU\Software\Wine' /v Version /d win7 /f >/dev/null 2>&1
 # Edition 12 registered as its installer leaves it, so the welcome window is what comes up.
 for key in $(bash scripts/make-wine-prefix.sh --list-keys W7.12); do
-  /usr/lib/wine/wine64 reg add "HKLM\\$key" /v DisplayName /t REG_SZ /d "W7 W7.12" /reg:32 /f >/dev/null 2>&1
+  $wine reg add "HKLM\\$key" /v DisplayName /t REG_SZ /d "W7 W7.12" /f >/dev/null 2>&1
 done
 # Until the set-up's server (and its desktop process, which has no display) has gone; then
 # one that stays, without a desktop, which the first start on the X server makes.
 /usr/lib/wine/wineserver -w
 /usr/lib/wine/wineserver -p
 run cold_start_windows.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  "$build/benchmarks/famenu_bench_cold_start" "$runs" /usr/lib/wine/wine64 \
-  "$out/windows/famenu-repair-12/famenu-repair-12.exe"
+  "$build/benchmarks/famenu_bench_cold_start" "$runs" $wine "$folder/famenu-repair-12.exe"
+run cold_start_bare_qt.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  "$build/benchmarks/famenu_bench_cold_start" "$runs" $wine "$folder/famenu_bare_qt_window.exe"
 /usr/lib/wine/wineserver -k
-run packages.json "$python" benchmarks/package_sizes.py dist/*-windows-x64.zip
+run packages.json "$python" benchmarks/package_sizes.py dist/*-windows.zip
 echo
 "$python" benchmarks/print_table.py "$out"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One zip per edition for a Windows administrator: unzip, run the program inside.
 #   scripts/package-windows.sh [WINDOWS_BUILD_DIR]      (default: build-win)
-# writes dist/famenu-repair-<edition>-windows-x64.zip, each holding one folder with the
-# executable, the Qt DLLs and plugins it loads, the compiler's runtime DLLs, the licence
-# texts and 说明.txt. Every DLL that any file of the folder imports is either in the folder
+# writes dist/famenu-repair-<edition>-windows.zip, each holding one folder with the 32-bit
+# executable, the Qt 5.15 DLLs and plugins it loads, the compiler's runtime DLLs, the licence
+# texts and 说明.txt; it runs on Windows 7 SP1 to 11, 32- and 64-bit
+# (tests/windows/windows7_loading_test.py proves it from the import tables). Every DLL that any file of the folder imports is either in the folder
 # or one of Windows' own; anything else stops the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,14 +12,15 @@ root=$PWD
 build=$(realpath "${1:-build-win}")
 qt=$(bash scripts/qt-windows.sh)
 dist=$root/dist
-objdump=x86_64-w64-mingw32-objdump
-strip=x86_64-w64-mingw32-strip
+objdump=i686-w64-mingw32-objdump
+strip=i686-w64-mingw32-strip
 runtime_dirs=(
-  "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
-  "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
+  "$(dirname "$(i686-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+  "$(dirname "$(i686-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
 )
-# Windows' own DLLs, as Wine provides them: what a clean Windows 10 has in system32.
-windows_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+# Windows' own DLLs, as 32-bit Wine provides them; which of them Windows 7 has is the
+# loading test's to prove.
+windows_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
 
 imports_of() { "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
 
@@ -69,8 +71,10 @@ readme_text() {
 需要的 ODBC 驱动
 本工具通过 ODBC 连接 SQL Server，按以下顺序使用本机已安装的第一个驱动：
   ODBC Driver 18 for SQL Server、ODBC Driver 17 for SQL Server、SQL Server（Windows 自带）。
-Windows 10 及以上版本自带“SQL Server”驱动，一般无需另行安装。如需新版驱动，请在微软官方网站
-搜索“ODBC Driver 18 for SQL Server”下载安装（选择 x64 版本）。
+本工具是 32 位程序，适用于 Windows 7 SP1 或更高版本（32 位或 64 位），使用 32 位 ODBC 驱动。
+每个 Windows 都自带“SQL Server”驱动，一般无需另行安装。如需新版驱动，请在微软官方网站搜索
+“ODBC Driver 18 for SQL Server”下载安装：64 位 Windows 选择 x64 安装程序（其中包含 32 位驱动），
+32 位 Windows 选择 x86 安装程序。
 
 许可
 本工具使用 Qt（LGPL 3.0）和 GCC/mingw-w64 运行库，其许可文本在 licenses 文件夹中。
@@ -94,7 +98,9 @@ while IFS='|' read -r suffix edition number; do
   complete_imports "$folder"
   find "$folder" -type f \( -iname '*.exe' -o -iname '*.dll' \) -exec "$strip" --strip-unneeded {} +
 
-  cp "$qt"/licenses/*.txt "$folder/licenses/"
+  for text in "$qt"/licenses/*; do  # Qt's LICENSE.LGPL3 and LICENSE.GPL3, to open with Notepad
+    cp "$text" "$folder/licenses/$(basename "$text").txt"
+  done
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$folder/licenses/GCC-runtime-copyright.txt"
   cp /usr/share/doc/mingw-w64-common/copyright "$folder/licenses/mingw-w64-copyright.txt"
   number=$(printf '%03d' "$number")
@@ -105,7 +111,7 @@ while IFS='|' read -r suffix edition number; do
       -e "s/@DELIVERABLE@/$deliverable/g" -e 's/$/\r/'
   } >"$folder/说明.txt"
 
-  zip_file=$dist/$deliverable-windows-x64.zip
+  zip_file=$dist/$deliverable-windows.zip
   python3 - "$stage" "$deliverable" "$zip_file" <<'PY'
 # Entries sorted and dated alike, so the same build gives the same zip; names in UTF-8
 # (Python marks them so), which Windows' own unzip reads.

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Windows programs (mingw-w64, against Qt for Windows from scripts/qt-windows.sh)
-# and tests them under Wine:
+# Builds the 32-bit Windows programs (mingw-w64, against Qt 5.15 for Windows from
+# scripts/qt-windows.sh) and tests them under Wine:
 #   scripts/test-windows.sh LINUX_BUILD_DIR
-# 1. the lower layer's Windows tests and the window tests (offscreen), with ctest;
-# 2. the packages (scripts/package-windows.sh), and one of them unzipped and driven end to
-#    end on an X server of its own (tests/e2e/wine_end_to_end_test.py).
+# 1. the lower layer's Windows tests and the window tests (offscreen), with ctest, in a
+#    64-bit prefix (a 32-bit program on 64-bit Windows: the registry's 32-bit view);
+# 2. the packages (scripts/package-windows.sh), the proof from their import tables that every
+#    file in them loads on Windows 7 SP1 (tests/windows/windows7_loading_test.py), and one of
+#    them unzipped and driven end to end in a 32-bit prefix that reports Windows 7 SP1, on an
+#    X server of its own (tests/e2e/wine_end_to_end_test.py).
 # LINUX_BUILD_DIR is a Linux build holding the SQL Server stand-in, which the programs
 # reach through Wine's odbc32 -> the host's unixODBC -> FreeTDS. The Wine prefixes are
 # thrown away and made anew on every run (build-win/wineprefix, never ~/.wine).
-# Ends with "N passed, N failed"; the exit code is non-zero on any failure.
+# Ends with "N passed, N failed"; the exit code is non-zero on any failure, and a Python
+# stage that ran no test at all counts as failed.
 set -euo pipefail
 linux_build=$(realpath "${1:?usage: scripts/test-windows.sh LINUX_BUILD_DIR}")
 cd "$(dirname "$0")/.."
@@ -106,15 +110,19 @@ set +e
 ctest --test-dir "$build" -j2 --output-on-failure --timeout 120 | tee "$work/ctest.log"
 ctest_status=${PIPESTATUS[0]}
 
-# The product as an administrator gets it: packaged, unzipped, driven end to end.
+# The product as an administrator gets it: packaged, proven loadable on Windows 7 from its
+# import tables, unzipped and driven end to end.
 "$wineserver" -k 2>/dev/null
 e2e_status=1
 if bash scripts/package-windows.sh "$build"; then
   python=$(PATH="/usr/bin:$PATH" command -v python3)  # the system one, with the Atspi bindings
-  PYTHONDONTWRITEBYTECODE=1 "$python" tests/e2e/wine_end_to_end_test.py \
-    --package dist/famenu-repair-12-windows-x64.zip --standin "$standin" --source-dir . 2>&1 |
+  PYTHONDONTWRITEBYTECODE=1 "$python" tests/windows/windows7_loading_test.py dist/*-windows.zip 2>&1 |
     tee "$work/e2e.log"
-  e2e_status=${PIPESTATUS[0]}
+  loading_status=${PIPESTATUS[0]}
+  PYTHONDONTWRITEBYTECODE=1 "$python" tests/e2e/wine_end_to_end_test.py \
+    --package dist/famenu-repair-12-windows.zip --standin "$standin" --source-dir . 2>&1 |
+    tee -a "$work/e2e.log"
+  e2e_status=$((PIPESTATUS[0] | loading_status))
 fi
 set -e
 
@@ -131,6 +139,12 @@ unexpected=$(bash "$root/scripts/check-skips.sh" "$work/ctest.log")
 e2e_passed=$(grep -cE ' \.\.\. ok$' "$work/e2e.log" 2>/dev/null || true)
 e2e_failed=$(grep -cE ' \.\.\. (FAIL|ERROR|skipped.*)$' "$work/e2e.log" 2>/dev/null || true)
 ((e2e_status == 0 || e2e_failed > 0)) || e2e_failed=1
+# Both Python stages report "Ran N tests"; one that ran none proves nothing.
+stages_run=$(grep -cE '^Ran [1-9][0-9]* tests? in ' "$work/e2e.log" 2>/dev/null || true)
+if ((stages_run != 2)); then
+  echo "test-windows: $((2 - stages_run)) of the two Python stages ran no test" >&2
+  e2e_failed=$((e2e_failed + 2 - stages_run))
+fi
 echo "$((total - failed - skipped + e2e_passed)) passed, $((failed + unexpected + e2e_failed)) failed"
 if ((ctest_status != 0 || failed + unexpected + e2e_failed != 0)); then
   exit 1

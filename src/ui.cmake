@@ -1,12 +1,13 @@
 # The windows and their pictures, added to famenu_gui.
 if(WIN32)
-  target_sources(famenu_gui PRIVATE shared/ui/font_substitutes_win32.cpp)
+  target_sources(famenu_gui PRIVATE app/ui/load_hardening_win32.cpp shared/ui/font_substitutes_win32.cpp)
 else()
-  target_sources(famenu_gui PRIVATE shared/ui/font_substitutes_posix.cpp)
+  target_sources(famenu_gui PRIVATE app/ui/load_hardening_posix.cpp shared/ui/font_substitutes_posix.cpp)
 endif()
 target_sources(famenu_gui PRIVATE
   app/ui/application_setup.cpp
   app/ui/application_setup.h
+  app/ui/load_hardening.h
   app/ui/navigator.cpp
   app/ui/navigator.h
   app/ui/process_lifetime.cpp

@@ -2,6 +2,7 @@
 #include "app/instance_guard.h"
 #include "app/start_up.h"
 #include "app/ui/application_setup.h"
+#include "app/ui/load_hardening.h"
 #include "app/ui/navigator.h"
 #include "app/ui/process_lifetime.h"
 #include "editions/this_build.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    famenu::hardenLoading();
     QApplication application(argc, argv);
     famenu::setUpApplication(application);
 

@@ -1,5 +1,6 @@
 // The machine registry of Windows, in the 32-bit view: the suite's installer is a 32-bit
-// program and registers itself there, so a 64-bit build must ask for that view explicitly.
+// program and registers itself there. The packaged program is 32-bit and reads that view by
+// itself; the flag keeps a 64-bit build (a Windows developer's Qt 6 build) reading the same.
 #include "welcome/machine_registry.h"
 
 #include <windows.h>

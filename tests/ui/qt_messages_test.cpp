@@ -4,6 +4,7 @@
 #include "modal_answer.h"
 #include "shared/app_title.h"
 #include "shared/ui/qt_compat.h"
+#include "shared/ui/text_conversion.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -58,7 +59,7 @@ TEST(QtMessagesTest, UntitledBoxCarriesTheApplicationTitleAndShowsLineBreaksAndD
 {
     QtMessages messages;
     const auto answer = answerNextModal<QMessageBox>([](QMessageBox& box) {
-        EXPECT_EQ(box.windowTitle(), QString::fromUtf8(kApplicationTitle));
+        EXPECT_EQ(box.windowTitle(), toQString(kApplicationTitle));
         EXPECT_EQ(box.text(), u"第一行\n\n第二行"_s);
         EXPECT_EQ(box.detailedText(), u"语句"_s);
         EXPECT_EQ(box.textFormat(), Qt::PlainText);

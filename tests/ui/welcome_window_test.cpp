@@ -2,6 +2,7 @@
 #include "welcome/ui/welcome_window.h"
 
 #include "shared/ui/qt_compat.h"
+#include "shared/ui/text_conversion.h"
 #include "welcome/deployment.h"
 #include "welcome/edition_installed.h"
 #include "window_test.h"
@@ -54,9 +55,9 @@ TEST_F(WelcomeWindowTest, ShowsTheFixedTextsAndTheDeploymentsContactBlock)
     EXPECT_EQ(
         labelText(window, u"Label4"_s),
         u"    请您珍惜和保护自己的合法权益不受侵害，如果您有需要，请与我们联系，您的选择就是我们的承诺!"_s);
-    EXPECT_EQ(labelText(window, u"Label6_0"_s), QString::fromUtf8(deployment::kCompanyName));
-    EXPECT_EQ(labelText(window, u"Label5"_s), QString::fromUtf8(deployment::kHotline));
-    EXPECT_EQ(labelText(window, u"Label7"_s), QString::fromUtf8(deployment::kWebSite));
+    EXPECT_EQ(labelText(window, u"Label6_0"_s), toQString(deployment::kCompanyName));
+    EXPECT_EQ(labelText(window, u"Label5"_s), toQString(deployment::kHotline));
+    EXPECT_EQ(labelText(window, u"Label7"_s), toQString(deployment::kWebSite));
     EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_next"_s)->text(), u"下一步"_s);
     EXPECT_EQ(window.findChild<QPushButton*>(u"Cmd_Exit"_s)->text(), u"退出"_s);
 }

@@ -83,7 +83,8 @@ void WelcomeWindow::buildControls()
 
     auto* line = new QFrame(this);
     line->setObjectName(u"Line1"_s);
-    line->setFrameStyle(QFrame::HLine | QFrame::Plain);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
     line->setGeometry(0, twipsToPixelsY(*this, 5280), twipsToPixelsX(*this, 8640), 1);
 
     labToolNum_ =

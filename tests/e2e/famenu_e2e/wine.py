@@ -6,6 +6,7 @@ place and keys to the focused window. A control's place is its box in twips from
 window's layout, at the 96 dpi Wine reports: 15 twips to the pixel. Without a window
 manager an X window is exactly the window's client area."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -13,8 +14,12 @@ import zipfile
 
 from .processes import wait_until
 
-WINE = "/usr/lib/wine/wine64"
+# The 32-bit loader, in a 32-bit prefix: the program is 32-bit, and the machines it is for
+# are often 32-bit Windows 7.
+WINE = "/usr/lib/wine/wine"
 WINESERVER = "/usr/lib/wine/wineserver"
+# What Windows 7 SP1 answers to "ver".
+WINDOWS7_VERSION = "6.1.7601"
 TWIPS_PER_PIXEL = 15
 # The user's locale of the suite's administrators: code page 936, dates as 2008/4/15.
 LOCALE = "zh_CN.UTF-8"
@@ -32,6 +37,11 @@ def missing_tools():
            [tool for tool in ("Xvfb", "xdotool", "import") if shutil.which(tool) is None]
 
 
+def windows_path(path):
+    """A Linux path as Wine shows it to the program (drive Z: is the root)."""
+    return "Z:" + path.replace("/", "\\")
+
+
 def unzip_package(zip_path, into):
     """The package as an administrator unzips it; the folder holding the executable."""
     with zipfile.ZipFile(zip_path) as archive:
@@ -43,13 +53,20 @@ def unzip_package(zip_path, into):
 
 
 class WinePrefix:
-    """A prefix of the test's own, made once: fonts mapped, and the suite's edition
-    registered as its 32-bit installer leaves it (or nothing registered)."""
+    """A 32-bit prefix of the test's own that reports Windows 7 SP1, made once: fonts
+    mapped, and the suite's edition registered as its 32-bit installer leaves it (or
+    nothing registered)."""
 
     def __init__(self, folder, env, source_dir, registered_edition):
         self.path = tempfile.mkdtemp(prefix="wineprefix-", dir=folder)
-        self.env = dict(env, WINEPREFIX=self.path, WINEDEBUG="-all", LC_ALL=LOCALE)
+        os.rmdir(self.path)  # Wine makes a 32-bit prefix only where no folder is yet
+        self.env = dict(env, WINEPREFIX=self.path, WINEARCH="win32", WINEDEBUG="-all", LC_ALL=LOCALE)
         self._run(WINE, "wineboot", "-i")
+        self._reg_add(r"HKCU\Software\Wine", "Version", "win7")
+        version = subprocess.run([WINE, "cmd", "/c", "ver"], env=self.env, check=True, capture_output=True,
+                                 text=True, timeout=120).stdout
+        if WINDOWS7_VERSION not in version:
+            raise RuntimeError(f"the prefix should report Windows 7 SP1 ({WINDOWS7_VERSION}), reports {version!r}")
         for name, face in FONT_REPLACEMENTS.items():
             self._reg_add(r"HKCU\Software\Wine\Fonts\Replacements", name, face)
         if registered_edition is not None:
@@ -57,7 +74,7 @@ class WinePrefix:
                 ["bash", os.path.join(source_dir, "scripts", "make-wine-prefix.sh"), "--list-keys",
                  registered_edition], check=True, capture_output=True, text=True).stdout.split()
             for key in keys:
-                self._reg_add("HKLM\\" + key, "DisplayName", f"W7 {registered_edition}", "/reg:32")
+                self._reg_add("HKLM\\" + key, "DisplayName", f"W7 {registered_edition}")
         self._run(WINESERVER, "-w")
 
     def _reg_add(self, key, name, data, *options):
@@ -72,11 +89,12 @@ class WineProgram:
     """One run of the executable under Wine. Wine's loader reports every DLL it loads,
     so the run also tells where each one came from."""
 
-    def __init__(self, processes, executable, desktop_env, prefix, folder):
+    def __init__(self, processes, executable, desktop_env, prefix, folder, extra_env=None):
         env = dict(prefix.env, DISPLAY=desktop_env["DISPLAY"], HOME=desktop_env["HOME"],
                    WINEDEBUG="-all,+loaddll")
         for name in ("QT_QPA_PLATFORM", "QT_PLUGIN_PATH", "WINEPATH", "WINEDLLPATH"):
             env.pop(name, None)
+        env.update(extra_env or {})
         descriptor, self.output_file = tempfile.mkstemp(prefix="wine-program-", suffix=".out", dir=folder)
         with os.fdopen(descriptor, "wb") as output:
             self.process = processes.start([WINE, executable], env=env, stdout=output, stderr=subprocess.STDOUT)
@@ -96,9 +114,16 @@ class WineProgram:
             for line in output:
                 if ":loaddll:" not in line or " Loaded L\"" not in line:
                     continue
-                path = line.split(' Loaded L"', 1)[1].split('"', 1)[0].replace("\\\\", "\\")
+                path = unescape_wine_text(line.split(' Loaded L"', 1)[1].split('"', 1)[0])
                 loaded.append((path, line.rstrip().rsplit(": ", 1)[-1]))
         return loaded
+
+
+def unescape_wine_text(text):
+    """A wide string as Wine's debug output writes it: a backslash doubled, a character
+    beyond ASCII as a backslash and four hexadecimal digits."""
+    return re.sub(r"\\(\\|[0-9a-fA-F]{4})",
+                  lambda m: "\\" if m.group(1) == "\\" else chr(int(m.group(1), 16)), text)
 
 
 class XWindow:

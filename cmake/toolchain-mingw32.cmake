@@ -1,18 +1,24 @@
-# Cross build of the lower layer for 64-bit Windows with mingw-w64, run under Wine.
-#   cmake -S . -B build-win --toolchain cmake/toolchain-mingw64.cmake \
-#         -DFAMENU_BUILD_GUI=OFF -DFAMENU_BUILD_STANDIN=OFF
-# With Qt for Windows (scripts/qt-windows.sh), Qt's own toolchain file loads this one:
-#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=<qt>/lib/cmake/Qt6/qt.toolchain.cmake \
-#         -DQT_CHAINLOAD_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DFAMENU_BUILD_STANDIN=OFF
+# Cross build for 32-bit Windows (i686) with mingw-w64: the Windows package runs on 32- and
+# 64-bit Windows alike, from Windows 7 SP1 on.
+#   cmake -S . -B build-win --toolchain cmake/toolchain-mingw32.cmake -DFAMENU_WINDOWS_QT=<qt> \
+#         -DFAMENU_BUILD_STANDIN=OFF
+# FAMENU_WINDOWS_QT is Qt 5.15 for Windows (scripts/qt-windows.sh); without it the lower
+# layer and its tests build alone (-DFAMENU_BUILD_GUI=OFF).
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_SYSTEM_PROCESSOR x86)
 
 # The posix thread model: the win32 one has no std::thread or std::mutex in GCC 12.
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+# Qt for Windows is searched like the mingw sysroot, and only there: the host's Qt 6 must
+# never be taken for it.
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES FAMENU_WINDOWS_QT)
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32 ${FAMENU_WINDOWS_QT})
+if(FAMENU_WINDOWS_QT)
+  list(PREPEND CMAKE_PREFIX_PATH "${FAMENU_WINDOWS_QT}")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

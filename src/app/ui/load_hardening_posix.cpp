@@ -1,0 +1,9 @@
+#include "app/ui/load_hardening.h"
+
+namespace famenu {
+
+// On Linux the program, Qt and its plugins come from the system's packages, in folders only
+// root can write to; the Windows build is the one that runs from an unzipped folder.
+void hardenLoading() {}
+
+}  // namespace famenu
