@@ -9,6 +9,9 @@ int main(int argc, char** argv)
     // Also when ctest lists the tests, which runs without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An ordinary screen of 96 logical dpi, as Windows' 100 % setting: Qt 6's offscreen
+    // screen has it, Qt 5's reports 100. (high_dpi_test_main.cpp sets 144.)
+    qputenv("QT_FONT_DPI", "96");
     QApplication application(argc, argv);
     famenu::setUpApplication(application);
     ::testing::InitGoogleTest(&argc, argv);
