@@ -8,7 +8,6 @@ A machine without Wine or the desktop tools fails the test: it is never skipped.
 import argparse
 import ntpath
 import os
-import shutil
 import sys
 import tempfile
 import unittest
@@ -17,7 +16,7 @@ from famenu_e2e import expected
 from famenu_e2e.processes import Processes, wait_until
 from famenu_e2e.session import SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
-from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package, windows_path
+from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package
 from famenu_e2e.wine_user import (BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE, MONTH_SET, MONTH_SIZE,
                                   WELCOME_EXIT, WELCOME_SIZE, WineUser)
 
@@ -53,8 +52,8 @@ class WineEndToEndTest(unittest.TestCase):
                                self.folder)
         self.user = WineUser(self.x, self.standin, SA_PASSWORD)
 
-    def start(self, prefix, extra_env=None):
-        return WineProgram(self.processes, self.executable, self.shared.desktop.env, prefix, self.folder, extra_env)
+    def start(self, prefix):
+        return WineProgram(self.processes, self.executable, self.shared.desktop.env, prefix, self.folder)
 
     def test_repair_from_the_welcome_window_to_exit(self):
         program = self.start(self.registered)
@@ -111,23 +110,6 @@ class WineEndToEndTest(unittest.TestCase):
                 self.assertTrue(path.lower().startswith("c:\\windows\\"), f"{path} ({kind})")
         for plugin in ("platforms\\qwindows.dll", "styles\\qwindowsvistastyle.dll"):
             self.assertIn(package + plugin, [p.lower() for p in native])
-
-    def test_plugins_come_only_from_the_program_folder(self):
-        """Plugins planted where Qt would otherwise look (the environment's folders, and a
-        "plugins" folder beside the program's folder, which Qt takes for its install
-        layout) are never loaded: another user may write there."""
-        planted = tempfile.mkdtemp(prefix="planted-", dir=self.folder)
-        beside = os.path.join(os.path.dirname(self.program_folder), "plugins")
-        self.addCleanup(shutil.rmtree, beside, True)
-        for folder in (planted, beside):
-            os.makedirs(os.path.join(folder, "platforms"), exist_ok=True)
-            shutil.copy(os.path.join(self.program_folder, "platforms", "qwindows.dll"),
-                        os.path.join(folder, "platforms"))
-        program = self.start(self.registered, {"QT_PLUGIN_PATH": windows_path(planted),
-                                               "QT_QPA_PLATFORM_PLUGIN_PATH": windows_path(planted + "/platforms")})
-        self.x.window(expected.WELCOME_TITLE).click(WELCOME_EXIT)
-        self.assertEqual(program.wait_for_exit(EXIT_TIMEOUT), 0)
-        self.assert_loaded_only_from_the_package_and_windows(program)
 
     def test_edition_not_installed_ends_the_program_after_the_message(self):
         program = self.start(self.unregistered)

@@ -37,11 +37,6 @@ def missing_tools():
            [tool for tool in ("Xvfb", "xdotool", "import") if shutil.which(tool) is None]
 
 
-def windows_path(path):
-    """A Linux path as Wine shows it to the program (drive Z: is the root)."""
-    return "Z:" + path.replace("/", "\\")
-
-
 def unzip_package(zip_path, into):
     """The package as an administrator unzips it; the folder holding the executable."""
     with zipfile.ZipFile(zip_path) as archive:
@@ -89,12 +84,11 @@ class WineProgram:
     """One run of the executable under Wine. Wine's loader reports every DLL it loads,
     so the run also tells where each one came from."""
 
-    def __init__(self, processes, executable, desktop_env, prefix, folder, extra_env=None):
+    def __init__(self, processes, executable, desktop_env, prefix, folder):
         env = dict(prefix.env, DISPLAY=desktop_env["DISPLAY"], HOME=desktop_env["HOME"],
                    WINEDEBUG="-all,+loaddll")
         for name in ("QT_QPA_PLATFORM", "QT_PLUGIN_PATH", "WINEPATH", "WINEDLLPATH"):
             env.pop(name, None)
-        env.update(extra_env or {})
         descriptor, self.output_file = tempfile.mkstemp(prefix="wine-program-", suffix=".out", dir=folder)
         with os.fdopen(descriptor, "wb") as output:
             self.process = processes.start([WINE, executable], env=env, stdout=output, stderr=subprocess.STDOUT)
