@@ -1,6 +1,7 @@
 #include "db/connection_string.h"
 
 #include "db/db_error.h"
+#include "db/odbc_text.h"
 #include "db/suite_names.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace {
 constexpr std::string_view kDefaultPort = "1433";
 constexpr std::string_view kLocalAddress = "127.0.0.1";
 constexpr std::string_view kPasswordMask = "********";
+constexpr std::size_t kMaxServerNameCharacters = 255;
+constexpr std::size_t kMaxPasswordCharacters = 128;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -170,6 +173,15 @@ bool isFreeTdsDriver(std::string_view driver)
 std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver)
 {
     return build(settings, driver, settings.password);
+}
+
+void requireLoggableLengths(const ConnectionSettings& settings)
+{
+    // Characters as the log-in record counts them: UTF-16 units.
+    if (odbc::toWide(settings.server).size() > kMaxServerNameCharacters)
+        throw DbError("服务器名称超过 255 个字符。\nThe server name is longer than 255 characters.", "HY090", 0);
+    if (odbc::toWide(settings.password).size() > kMaxPasswordCharacters)
+        throw DbError("SA 密码超过 128 个字符。\nThe SA password is longer than 128 characters.", "HY090", 0);
 }
 
 std::string maskedConnectionString(const ConnectionSettings& settings, std::string_view driver)

@@ -24,6 +24,10 @@ bool isFreeTdsDriver(std::string_view driver);
 // (FreeTDS ends a braced value at the first "};" and has no escape for it).
 std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver);
 
+// Throws DbError when the server name (255 characters) or the password (128, SQL Server's
+// limit) is longer than a log-in can carry, before any length is cut to a driver's type.
+void requireLoggableLengths(const ConnectionSettings& settings);
+
 // The same string with the password replaced, for diagnostics.
 std::string maskedConnectionString(const ConnectionSettings& settings, std::string_view driver);
 
