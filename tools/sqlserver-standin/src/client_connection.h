@@ -20,6 +20,7 @@ struct ServerShared {
     RequestLog& log;
     const std::atomic<bool>& stopping;  // once set, no reply leaves any more
     EncryptionSetting encryption;
+    const ServerVersion& version;  // the release it plays
     const TlsContext* tls;  // the server's certificate; null when encryption is off
 };
 

@@ -6,6 +6,7 @@
 #include "fault_rules.h"
 #include "request_log.h"
 #include "socket.h"
+#include "server_version.h"
 #include "tds_encryption.h"
 #include "tls_context.h"
 
@@ -30,7 +31,8 @@ struct ServerOptions {
     std::vector<std::filesystem::path> scripts;  // run in order at start (GO-separated T-SQL)
     std::filesystem::path dataDirectory;         // empty: in memory
     std::filesystem::path logFile;               // empty: no file
-    EncryptionSetting encryption = EncryptionSetting::Login;
+    EncryptionSetting encryption = EncryptionSetting::Login;  // a release without TLS: Off whatever is set
+    ServerVersion version = currentServerVersion();
     std::filesystem::path tlsCertificate;  // PEM; with tlsKey, else a self-signed one made at start
     std::filesystem::path tlsKey;
 };
