@@ -74,7 +74,8 @@ BENCHMARK_CAPTURE(LogInAsSa, ServerRequiringTls, EncryptionSetting::Required)
 // on this machine: no question), TLS 1.0 (2005, 2008), TLS 1.2 (2012, 2019).
 void LogInAsSaToRelease(benchmark::State& state, const char* release)
 {
-    StandinFixture standin(StandinConfig{.sampleData = false, .version = *standin::parseServerVersion(release)});
+    StandinFixture standin(
+        StandinConfig{.sampleData = false, .version = *standin::parseServerVersion(release)});
     BenchServices services;
     for (auto _ : state) {
         if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {

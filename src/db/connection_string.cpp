@@ -199,7 +199,8 @@ void requireLoggableLengths(const ConnectionSettings& settings)
 {
     // Characters as the log-in record counts them: UTF-16 units.
     if (odbc::toWide(settings.server).size() > kMaxServerNameCharacters)
-        throw DbError("服务器名称超过 255 个字符。\nThe server name is longer than 255 characters.", "HY090", 0);
+        throw DbError("服务器名称超过 255 个字符。\nThe server name is longer than 255 characters.", "HY090",
+                      0);
     if (odbc::toWide(settings.password).size() > kMaxPasswordCharacters)
         throw DbError("SA 密码超过 128 个字符。\nThe SA password is longer than 128 characters.", "HY090", 0);
 }

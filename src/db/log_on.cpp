@@ -30,25 +30,27 @@ Attempt connect(SQLHENV environment, const std::string& driver, const Connection
 {
     Attempt attempt;
     odbc::ConnectionHandle connection = odbc::ConnectionHandle::allocate(environment);
-    SQLRETURN rc = SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                                      integerAttribute(SQLULEN(DbConnection::kLoginTimeoutSeconds)),
-                                      SQL_IS_UINTEGER);
+    SQLRETURN rc =
+        SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                           integerAttribute(SQLULEN(DbConnection::kLoginTimeoutSeconds)), SQL_IS_UINTEGER);
     odbc::throwIfFailed(rc, SQL_HANDLE_DBC, connection.get(), "SQLSetConnectAttrW(SQL_ATTR_LOGIN_TIMEOUT)");
     // A driver manager trace would record the connection string with the password. Not
     // every driver manager accepts the attribute here, so its result does not matter.
-    SQLSetConnectAttrW(connection.get(), SQL_ATTR_TRACE, integerAttribute(SQL_OPT_TRACE_OFF), SQL_IS_UINTEGER);
+    SQLSetConnectAttrW(connection.get(), SQL_ATTR_TRACE, integerAttribute(SQL_OPT_TRACE_OFF),
+                       SQL_IS_UINTEGER);
 
     const std::string connectionString = buildConnectionString(settings, driver, demand);
     odbc::WideString wide = odbc::toWide(connectionString);
-    rc = SQLDriverConnectW(connection.get(), nullptr, wide.data(), SQLSMALLINT(wide.size()), nullptr, 0, nullptr,
-                           SQL_DRIVER_NOPROMPT);
+    rc = SQLDriverConnectW(connection.get(), nullptr, wide.data(), SQLSMALLINT(wide.size()), nullptr, 0,
+                           nullptr, SQL_DRIVER_NOPROMPT);
     if (SQL_SUCCEEDED(rc)) {
         attempt.connection = std::move(connection);
         return attempt;
     }
     attempt.records = odbc::diagnosticRecords(SQL_HANDLE_DBC, connection.get());
-    attempt.failure = withoutConnectionString(logInFailure(attempt.records, isFreeTdsDriver(driver)),
-                                              connectionString, maskedConnectionString(settings, driver, demand));
+    attempt.failure =
+        withoutConnectionString(logInFailure(attempt.records, isFreeTdsDriver(driver)), connectionString,
+                                maskedConnectionString(settings, driver, demand));
     return attempt;
 }
 
@@ -56,7 +58,8 @@ DbError allDriversFailed(const std::vector<std::pair<std::string, DbError>>& fai
 {
     if (failures.size() == 1)
         return failures.front().second;
-    std::string text = "无法登录服务器，已依次尝试以下驱动程序：\nNo driver could log on; each was tried in turn:";
+    std::string text =
+        "无法登录服务器，已依次尝试以下驱动程序：\nNo driver could log on; each was tried in turn:";
     for (const auto& [driver, error] : failures)
         text += "\n\n" + driver + ":\n" + error.what();
     const DbError& first = failures.front().second;
@@ -68,7 +71,9 @@ DbError allDriversFailed(const std::vector<std::pair<std::string, DbError>>& fai
 class LogOn {
 public:
     LogOn(SQLHENV environment, const ConnectionSettings& settings, const ObfuscatedLogOnConsent& consent)
-        : environment_(environment), settings_(settings), consent_(consent),
+        : environment_(environment),
+          settings_(settings),
+          consent_(consent),
           address_(resolveServerAddress(settings.server))
     {
     }

@@ -25,8 +25,8 @@ ListRead readFirstColumn(DbConnection& connection, std::string_view sql)
 
 std::string fiscalYearQuery(std::string_view accountId)
 {
-    return std::string(" SELECT  distinct iYear") + " FROM    QMSystem..UA_period" + " where   cAcc_ID=" +
-           quotedLiteral(accountId) + " order by iYear";
+    return std::string(" SELECT  distinct iYear") + " FROM    QMSystem..UA_period" +
+           " where   cAcc_ID=" + quotedLiteral(accountId) + " order by iYear";
 }
 
 ListRead readAccountLabels(DbConnection& connection)

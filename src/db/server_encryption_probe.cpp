@@ -51,11 +51,9 @@ std::vector<std::uint8_t> packet(std::uint8_t type, const std::vector<std::uint8
     return bytes;
 }
 
-
 // The suites that TLS 1.0 to 1.2 servers with RSA or EC certificates choose among.
-constexpr std::array<std::uint16_t, 13> kCipherSuites = {0xC02B, 0xC02F, 0xC02C, 0xC030, 0xC009,
-                                                         0xC013, 0xC00A, 0xC014, 0x009C, 0x009D,
-                                                         0x002F, 0x0035, 0x00FF};
+constexpr std::array<std::uint16_t, 13> kCipherSuites = {
+    0xC02B, 0xC02F, 0xC02C, 0xC030, 0xC009, 0xC013, 0xC00A, 0xC014, 0x009C, 0x009D, 0x002F, 0x0035, 0x00FF};
 
 std::vector<std::uint8_t> clientHello()
 {
@@ -68,7 +66,7 @@ std::vector<std::uint8_t> clientHello()
     std::vector<std::uint8_t> body = {0x03, 0x03};  // TLS 1.2
     for (std::uint8_t i = 0; i < 32; ++i)
         body.push_back(static_cast<std::uint8_t>(0x5A ^ i));  // the random: nothing rests on it
-    body.push_back(0);                                         // no session id
+    body.push_back(0);                                        // no session id
     appendU16(body, kCipherSuites.size() * 2);
     for (std::uint16_t suite : kCipherSuites)
         appendU16(body, suite);
@@ -115,8 +113,8 @@ std::vector<std::uint8_t> preLoginProbe()
 {
     // Two options, the terminator, then their data: a client version of zeros, and
     // encryption asked for.
-    return packet(kPreLoginPacket, {kVersionOption, 0x00, 0x0B, 0x00, 0x06, kEncryptionOption, 0x00, 0x11, 0x00,
-                                    0x01, kOptionsEnd, 0, 0, 0, 0, 0, 0, kEncryptionOn});
+    return packet(kPreLoginPacket, {kVersionOption, 0x00, 0x0B, 0x00, 0x06, kEncryptionOption, 0x00, 0x11,
+                                    0x00, 0x01, kOptionsEnd, 0, 0, 0, 0, 0, 0, kEncryptionOn});
 }
 
 std::vector<std::uint8_t> tlsGreetingProbe()
@@ -134,7 +132,8 @@ ServerEncryption readPreLoginAnswer(std::span<const std::uint8_t> payload)
         const std::size_t offset = bigEndian16(payload, at + 1);
         if (bigEndian16(payload, at + 3) < 1 || offset >= payload.size())
             return ServerEncryption::Undetermined;
-        return payload[offset] == kEncryptionNotSupported ? ServerEncryption::NotOffered : ServerEncryption::Offered;
+        return payload[offset] == kEncryptionNotSupported ? ServerEncryption::NotOffered
+                                                          : ServerEncryption::Offered;
     }
     return ServerEncryption::Undetermined;
 }
@@ -144,7 +143,8 @@ ServerEncryption readTlsAnswer(std::span<const std::uint8_t> records)
     // A record header (type, version, length), then the handshake header (type, length)
     // and the ServerHello's version; or an alert's level and description.
     if (records.size() >= 7 && records[0] == kTlsAlert)
-        return records[6] == kProtocolVersionAlert ? ServerEncryption::OnlyOldTls : ServerEncryption::Undetermined;
+        return records[6] == kProtocolVersionAlert ? ServerEncryption::OnlyOldTls
+                                                   : ServerEncryption::Undetermined;
     if (records.size() < 11 || records[0] != kTlsHandshake || records[5] != kServerHello)
         return ServerEncryption::Undetermined;
     return bigEndian16(records, 9) < kTls12 ? ServerEncryption::OnlyOldTls : ServerEncryption::Offered;

@@ -11,10 +11,10 @@
 namespace famenu {
 
 enum class ServerEncryption {
-    Offered,      // TLS offered, and in a version current clients speak (1.2)
-    NotOffered,   // PRELOGIN answers "encryption not supported"
-    OnlyOldTls,   // TLS offered, but only below 1.2
-    Undetermined, // no answer, or one the probe cannot read
+    Offered,       // TLS offered, and in a version current clients speak (1.2)
+    NotOffered,    // PRELOGIN answers "encryption not supported"
+    OnlyOldTls,    // TLS offered, but only below 1.2
+    Undetermined,  // no answer, or one the probe cannot read
 };
 
 // The probe's two messages and how their answers read; apart from the socket for tests.

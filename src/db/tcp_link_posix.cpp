@@ -28,8 +28,8 @@ bool waitFor(int fd, short events, std::chrono::milliseconds timeout)
 
 int connectWithin(const addrinfo& address, std::chrono::milliseconds timeout)
 {
-    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                            address.ai_protocol);
+    const int fd =
+        ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0)
         return -1;
     if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0)

@@ -26,7 +26,8 @@ bool winsockStarted()
 bool waitFor(SOCKET socket, short events, std::chrono::milliseconds timeout)
 {
     WSAPOLLFD entry{socket, events, 0};
-    return WSAPoll(&entry, 1, static_cast<INT>(timeout.count())) > 0 && (entry.revents & (events | POLLHUP)) != 0;
+    return WSAPoll(&entry, 1, static_cast<INT>(timeout.count())) > 0 &&
+           (entry.revents & (events | POLLHUP)) != 0;
 }
 
 SOCKET connectWithin(const addrinfo& address, std::chrono::milliseconds timeout)

@@ -25,8 +25,8 @@ std::int16_t toMonth(std::string_view text, std::string_view what)
 
     int value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || value < kFirstMonth ||
-        value > kLastMonth) {
+    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() ||
+        value < kFirstMonth || value > kLastMonth) {
         throw PeriodValueError("无法读取固定资产期间信息：" + std::string(what) + "“" + std::string(text) +
                                "”不是有效的月份（0 到 12）。");
     }

@@ -104,15 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"Driver18", "tcp:dbhost\\INST,1500", "Demo;2008}", "ODBC Driver 18 for SQL Server", kWhole,
                    "DRIVER={ODBC Driver 18 for SQL Server};Server={tcp:dbhost\\INST,1500};UID={sa};"
                    "PWD={Demo;2008}}};DATABASE={master};Encrypt={Mandatory};TrustServerCertificate={yes};"},
-        StringCase{"Driver18WithoutTls", "dbhost", "x", "ODBC Driver 18 for SQL Server", kNoTls,
-                   "DRIVER={ODBC Driver 18 for SQL Server};Server={dbhost};UID={sa};PWD={x};DATABASE={master};"
-                   "Encrypt={Optional};TrustServerCertificate={yes};"},
+        StringCase{
+            "Driver18WithoutTls", "dbhost", "x", "ODBC Driver 18 for SQL Server", kNoTls,
+            "DRIVER={ODBC Driver 18 for SQL Server};Server={dbhost};UID={sa};PWD={x};DATABASE={master};"
+            "Encrypt={Optional};TrustServerCertificate={yes};"},
         StringCase{"Driver17", "(local)", "a}};b{", "ODBC Driver 17 for SQL Server", kWhole,
                    "DRIVER={ODBC Driver 17 for SQL Server};Server={(local)};UID={sa};PWD={a}}}};b{};"
                    "DATABASE={master};Encrypt={yes};TrustServerCertificate={yes};"},
-        StringCase{"Driver17WithoutTls", "dbhost", "x", "ODBC Driver 17 for SQL Server", kNoTls,
-                   "DRIVER={ODBC Driver 17 for SQL Server};Server={dbhost};UID={sa};PWD={x};DATABASE={master};"
-                   "Encrypt={no};TrustServerCertificate={yes};"},
+        StringCase{
+            "Driver17WithoutTls", "dbhost", "x", "ODBC Driver 17 for SQL Server", kNoTls,
+            "DRIVER={ODBC Driver 17 for SQL Server};Server={dbhost};UID={sa};PWD={x};DATABASE={master};"
+            "Encrypt={no};TrustServerCertificate={yes};"},
         StringCase{"FreeTdsWithoutTls", "dbhost", "x", "FreeTDS", kNoTls,
                    "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={x};DATABASE={master};"
                    "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={off};"},

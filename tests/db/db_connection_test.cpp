@@ -146,8 +146,9 @@ TEST_F(DbConnectionTest, OverlongServerNameOrPasswordIsRefusedBeforeAnythingIsSe
     EXPECT_FALSE(OpenDbConnection(std::string(300, 'h'), "sa", standin.saPassword(), messages));
     EXPECT_FALSE(OpenDbConnection(standin.serverText(), "sa", std::string(129, 'p'), messages));
     EXPECT_EQ(messages.texts(),
-              (std::vector<std::string>{"服务器名称超过 255 个字符。\nThe server name is longer than 255 characters.",
-                                        "SA 密码超过 128 个字符。\nThe SA password is longer than 128 characters."}));
+              (std::vector<std::string>{
+                  "服务器名称超过 255 个字符。\nThe server name is longer than 255 characters.",
+                  "SA 密码超过 128 个字符。\nThe SA password is longer than 128 characters."}));
     EXPECT_FALSE(dbConnection().isOpen());
     EXPECT_TRUE(openProcessConnection(standin.saPassword())) << "255 and 128 still pass";
 }
@@ -246,7 +247,8 @@ TEST_F(OpenConnectionTest, AValueBeyondOneMebibyteIsRefusedAndOneBelowArrivesWho
     } catch (const DbError& error) {
         EXPECT_NE(std::string(error.what()).find("1 MiB"), std::string::npos) << error.what();
     }
-    const DbValue below = connection.query("SELECT N'" + std::string(500000, 'y') + "' AS v").value(0, std::size_t{0});
+    const DbValue below =
+        connection.query("SELECT N'" + std::string(500000, 'y') + "' AS v").value(0, std::size_t{0});
     ASSERT_TRUE(below.has_value());
     EXPECT_EQ(below->size(), 500000u);
 }

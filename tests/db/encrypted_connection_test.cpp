@@ -53,15 +53,15 @@ TEST_P(EncryptedConnectionTest, LogsOnAndRepairsWhileTheWireShowsOnlyWhatTheServ
 // encrypted rows hide. FreeTDS here speaks TLS 1.0, so 2005 and 2008 encrypt too.
 INSTANTIATE_TEST_SUITE_P(
     ServerReleases, EncryptedConnectionTest,
-    ::testing::Values(
-        EncryptionCase{"OldServerWithoutTls", nullptr, EncryptionSetting::Off, {true, true}},
-        EncryptionCase{"StockServer", nullptr, EncryptionSetting::Login, {false, false}},
-        EncryptionCase{"ServerRequiringTls", nullptr, EncryptionSetting::Required, {false, false}},
-        EncryptionCase{"SqlServer2000", "2000", EncryptionSetting::Login, {true, true}},
-        EncryptionCase{"SqlServer2005Tls10", "2005", EncryptionSetting::Login, {false, false}},
-        EncryptionCase{"SqlServer2008Tls10", "2008", EncryptionSetting::Login, {false, false}},
-        EncryptionCase{"SqlServer2012", "2012", EncryptionSetting::Login, {false, false}},
-        EncryptionCase{"SqlServer2019", "2019", EncryptionSetting::Login, {false, false}}),
+    ::testing::Values(EncryptionCase{"OldServerWithoutTls", nullptr, EncryptionSetting::Off, {true, true}},
+                      EncryptionCase{"StockServer", nullptr, EncryptionSetting::Login, {false, false}},
+                      EncryptionCase{
+                          "ServerRequiringTls", nullptr, EncryptionSetting::Required, {false, false}},
+                      EncryptionCase{"SqlServer2000", "2000", EncryptionSetting::Login, {true, true}},
+                      EncryptionCase{"SqlServer2005Tls10", "2005", EncryptionSetting::Login, {false, false}},
+                      EncryptionCase{"SqlServer2008Tls10", "2008", EncryptionSetting::Login, {false, false}},
+                      EncryptionCase{"SqlServer2012", "2012", EncryptionSetting::Login, {false, false}},
+                      EncryptionCase{"SqlServer2019", "2019", EncryptionSetting::Login, {false, false}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EncryptedConnection, AFailedHandshakeIsNamedAtOnceAndThePasswordIsNeverSent)
@@ -73,7 +73,10 @@ TEST(EncryptedConnection, AFailedHandshakeIsNamedAtOnceAndThePasswordIsNeverSent
 // Answers the question and keeps what the client had sent by then.
 class AnsweringMessages : public testing::ScriptedMessages {
 public:
-    AnsweringMessages(const WireRecorder& wire, MessageAnswer answer) : wire_(wire) { this->answer({answer}); }
+    AnsweringMessages(const WireRecorder& wire, MessageAnswer answer) : wire_(wire)
+    {
+        this->answer({answer});
+    }
 
     MessageAnswer show(const Message& message) override
     {

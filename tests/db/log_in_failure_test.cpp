@@ -79,7 +79,8 @@ TEST(RefusedLogIn, IsTheServersRefusalInEitherDriversWords)
     EXPECT_TRUE(isRefusedLogIn({{"42000", 18456, "[FreeTDS][SQL Server]Login failed for user 'SA'."},
                                 {"08001", 0, "[FreeTDS][SQL Server]Unable to connect to data source"}}));
     EXPECT_FALSE(isRefusedLogIn({kUnableToConnect, kConnectionFailed}));
-    EXPECT_FALSE(isRefusedLogIn({{"01000", 0, "[unixODBC][Driver Manager]Can't open lib 'x' : file not found"}}));
+    EXPECT_FALSE(
+        isRefusedLogIn({{"01000", 0, "[unixODBC][Driver Manager]Can't open lib 'x' : file not found"}}));
 }
 
 }  // namespace

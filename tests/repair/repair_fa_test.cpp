@@ -248,7 +248,8 @@ TEST_F(RepairFATest, AMonthBeyondTwelveInTheMonthTableIsRefusedAndRolledBack)
     EXPECT_EQ(snapshot(standin), before);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败，数据库没有任何改动。"), std::string::npos);
-    EXPECT_NE(messages.shown()[0].text.find("“13”不在 0 到 12 之间"), std::string::npos) << messages.shown()[0].text;
+    EXPECT_NE(messages.shown()[0].text.find("“13”不在 0 到 12 之间"), std::string::npos)
+        << messages.shown()[0].text;
 }
 
 TEST_F(RepairFATest, ADateTextWithAQuoteStaysInsideItsLiteral)

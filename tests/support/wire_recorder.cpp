@@ -134,7 +134,8 @@ struct WireRecorder::State {
     {
         stopping = true;
         // A connection of its own wakes the acceptor, on every platform alike.
-        if (const loopback::Socket wake = loopback::connectTo(port, listenAddress.c_str()); wake != loopback::kNoSocket)
+        if (const loopback::Socket wake = loopback::connectTo(port, listenAddress.c_str());
+            wake != loopback::kNoSocket)
             loopback::closeSocket(wake);
         acceptor.join();
         loopback::closeSocket(listening);

@@ -94,11 +94,13 @@ private:
         }
         auto session = shared_.engine.openSession("master");
         if (!login.database.empty() && session->useDatabase(login.database)) {
-            send(loginFailedReply(shared_.version, login.userName, {cannotOpenDatabaseMessage(login.database)}));
+            send(loginFailedReply(shared_.version, login.userName,
+                                  {cannotOpenDatabaseMessage(login.database)}));
             return nullptr;
         }
         const std::size_t packetSize = negotiatedPacketSize(login.packetSize);
-        send(loginAcceptedReply(shared_.version, session->currentDatabase(), static_cast<std::uint32_t>(packetSize)));
+        send(loginAcceptedReply(shared_.version, session->currentDatabase(),
+                                static_cast<std::uint32_t>(packetSize)));
         packetSize_ = packetSize;
         return session;
     }

@@ -65,8 +65,9 @@ void Server::prepareTls()
     if (options_.encryption == EncryptionSetting::Off || tls_)
         return;
     const TlsRange range = options_.version.tls;
-    tls_ = options_.tlsCertificate.empty() ? TlsContext::selfSigned(range)
-                                           : TlsContext::fromFiles(options_.tlsCertificate, options_.tlsKey, range);
+    tls_ = options_.tlsCertificate.empty()
+               ? TlsContext::selfSigned(range)
+               : TlsContext::fromFiles(options_.tlsCertificate, options_.tlsKey, range);
 }
 
 void Server::stop()

@@ -9,14 +9,14 @@
 namespace standin {
 
 enum class TlsRange {
-    None,      // no certificate at all: SQL Server 2000 as installed
-    Tls10Only, // SQL Server 2005 and 2008 without later updates
-    UpToTls12, // 2012 onwards (TDS 7.x servers go no higher)
+    None,       // no certificate at all: SQL Server 2000 as installed
+    Tls10Only,  // SQL Server 2005 and 2008 without later updates
+    UpToTls12,  // 2012 onwards (TDS 7.x servers go no higher)
 };
 
 struct ServerVersion {
-    std::string_view name;                      // as --server-version takes it
-    std::array<std::uint8_t, 4> tdsVersion;     // LOGINACK, in wire order
+    std::string_view name;                   // as --server-version takes it
+    std::array<std::uint8_t, 4> tdsVersion;  // LOGINACK, in wire order
     std::uint8_t major;
     std::uint8_t minor;
     std::uint16_t build;

@@ -181,7 +181,8 @@ private:
 TEST(TlsSession, PresentsTheGivenCertificateSpeaksTls12AndCarriesDataBothWays)
 {
     const CertificateFiles files("given");
-    const TlsContext context = TlsContext::fromFiles(files.certificatePath(), files.keyPath(), TlsRange::UpToTls12);
+    const TlsContext context =
+        TlsContext::fromFiles(files.certificatePath(), files.keyPath(), TlsRange::UpToTls12);
     TlsSession server(context);
     MemoryClient client;
     client.handshakeWith(server);
@@ -225,9 +226,13 @@ TEST(TlsContext, UnusableFilesAreRefused)
 {
     const CertificateFiles one("one");
     const CertificateFiles other("other");
-    EXPECT_THROW(TlsContext::fromFiles(one.certificatePath(), other.keyPath(), TlsRange::UpToTls12), TlsError);
-    EXPECT_THROW(TlsContext::fromFiles(one.certificatePath(), one.keyPath().string() + ".missing", TlsRange::UpToTls12), TlsError);
-    EXPECT_THROW(TlsContext::fromFiles(one.keyPath(), one.keyPath(), TlsRange::UpToTls12), TlsError) << "a key is no certificate";
+    EXPECT_THROW(TlsContext::fromFiles(one.certificatePath(), other.keyPath(), TlsRange::UpToTls12),
+                 TlsError);
+    EXPECT_THROW(TlsContext::fromFiles(one.certificatePath(), one.keyPath().string() + ".missing",
+                                       TlsRange::UpToTls12),
+                 TlsError);
+    EXPECT_THROW(TlsContext::fromFiles(one.keyPath(), one.keyPath(), TlsRange::UpToTls12), TlsError)
+        << "a key is no certificate";
 }
 
 }  // namespace
