@@ -72,7 +72,8 @@ TEST_P(WineServerRelease, LogsOnAndRepairsWithNothingInClearWhereTheServerCanEnc
     testing::expectOnTheWire(wire, standin->password, {withoutTls, withoutTls});
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, WineServerRelease, ::testing::Values("2000", "2005", "2008", "2012", "2019"));
+INSTANTIATE_TEST_SUITE_P(Releases, WineServerRelease,
+                         ::testing::Values("2000", "2005", "2008", "2012", "2019"));
 
 }  // namespace
 }  // namespace famenu
