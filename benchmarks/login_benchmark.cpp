@@ -71,6 +71,27 @@ BENCHMARK_CAPTURE(LogInAsSa, ServerRequiringTls, EncryptionSetting::Required)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same log-in against the stand-in playing each release: TDS 7.1 without TLS (2000,
+// on this machine: no question), TLS 1.0 (2005, 2008), TLS 1.2 (2012, 2019).
+void LogInAsSaToRelease(benchmark::State& state, const char* release)
+{
+    StandinFixture standin(
+        StandinConfig{.sampleData = false, .version = *standin::parseServerVersion(release)});
+    BenchServices services;
+    for (auto _ : state) {
+        if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {
+            state.SkipWithError("the log-in failed");
+            break;
+        }
+    }
+    CloseDbConnection();
+}
+BENCHMARK_CAPTURE(LogInAsSaToRelease, 2000, "2000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(LogInAsSaToRelease, 2005, "2005")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(LogInAsSaToRelease, 2008, "2008")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(LogInAsSaToRelease, 2012, "2012")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(LogInAsSaToRelease, 2019, "2019")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Both lists filled: the account list with every set, the year list with the first set's years.
 void LoginListsWith999AccountSets(benchmark::State& state)
 {

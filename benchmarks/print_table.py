@@ -34,13 +34,13 @@ def main(folder):
         (f"Cold start to the welcome window mapped (Xvfb, median of {cold['runs']})",
          f"{cold['median_ms']:.1f} ms (min {cold['min_ms']:.1f}, max {cold['max_ms']:.1f})", "< 150 ms",
          cold["median_ms"] < 150),
-        ("Log-in as SA, OpenDbConnection, server offering TLS: log-in record encrypted (in-process, loopback)",
+        ("Log-in as SA, OpenDbConnection, stock server offering TLS: the whole connection encrypted (in-process, loopback)",
          f"{median_ms(in_process, 'LogInAsSa/ServerOfferingTls'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LogInAsSa/ServerOfferingTls") < 30),
         ("Log-in as SA, server requiring TLS: the whole connection encrypted",
          f"{median_ms(in_process, 'LogInAsSa/ServerRequiringTls'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LogInAsSa/ServerRequiringTls") < 30),
-        ("Log-in as SA, server without TLS (everything in clear, as before)",
+        ("Log-in as SA, server without TLS on this machine (encrypted attempt, probe, then in clear)",
          f"{median_ms(in_process, 'LogInAsSa/ServerWithoutTls'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LogInAsSa/ServerWithoutTls") < 30),
         (f"Cold start of the Windows build under 32-bit Wine (Windows 7) to the welcome window mapped, "
@@ -55,6 +55,14 @@ def main(folder):
         ("A whole repair, RepairFA (in-process, offscreen, loopback)",
          f"{median_ms(in_process, 'WholeRepairOfTheSampleAccountSet'):.2f} ms", "< 30 ms",
          median_ms(in_process, "WholeRepairOfTheSampleAccountSet") < 30),
+    ] + [
+        (f"SQL Server {release}: log-in as SA / a whole repair (in-process, loopback)",
+         f"{median_ms(in_process, f'LogInAsSaToRelease/{release}'):.2f} ms / "
+         f"{median_ms(in_process, f'WholeRepairOnRelease/{release}'):.2f} ms", "< 30 ms each",
+         max(median_ms(in_process, f"LogInAsSaToRelease/{release}"),
+             median_ms(in_process, f"WholeRepairOnRelease/{release}")) < 30)
+        for release in ("2000", "2005", "2008", "2012", "2019")
+    ] + [
         ("Login lists with 999 account sets, 20 years each (in-process, offscreen)",
          f"{median_ms(in_process, 'LoginListsWith999AccountSets'):.2f} ms", "< 50 ms",
          median_ms(in_process, "LoginListsWith999AccountSets") < 50),

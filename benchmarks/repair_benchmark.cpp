@@ -7,7 +7,10 @@
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
 
 namespace famenu::bench {
 namespace {
@@ -25,9 +28,17 @@ constexpr const char* kUndoRepair =
     "UPDATE GL_mend SET bflag_FA = 0 WHERE iperiod = 3\n"
     "DELETE FROM fa_VtsObject WHERE iMonth = 3";
 
-void WholeRepairOfTheSampleAccountSet(benchmark::State& state)
+// TDS 7.1 carries the transaction as batches of its own; they are not the repair's.
+std::size_t repairStatements(const std::vector<std::string>& batches)
 {
-    testing::StandinFixture standin;
+    return static_cast<std::size_t>(std::count_if(batches.begin(), batches.end(), [](const std::string& sql) {
+        return sql.find("TRANSACTION") == std::string::npos && sql.find("@@TRANCOUNT") == std::string::npos;
+    }));
+}
+
+void repairRepeatedly(benchmark::State& state, const standin::ServerVersion& release)
+{
+    testing::StandinFixture standin(testing::StandinConfig{.version = release});
     DbConnection connection;
     connection.open(standin.settings());
     connection.setDefaultDatabase("QMDATA_001_2008");
@@ -48,13 +59,28 @@ void WholeRepairOfTheSampleAccountSet(benchmark::State& state)
         RepairFA(connection, chosen, "2008-03-15", backup, userRegionalDates(), messages);
 
         if (messages.texts() != std::vector<std::string>{std::string(kRepairSucceededMessage)} ||
-            standin.batches().size() != 8) {
+            repairStatements(standin.batches()) != 8) {
             state.SkipWithError("the repair did not run all its statements");
             break;
         }
     }
 }
+void WholeRepairOfTheSampleAccountSet(benchmark::State& state)
+{
+    repairRepeatedly(state, standin::currentServerVersion());
+}
 BENCHMARK(WholeRepairOfTheSampleAccountSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same against each older release the stand-in plays.
+void WholeRepairOnRelease(benchmark::State& state, const char* release)
+{
+    repairRepeatedly(state, *standin::parseServerVersion(release));
+}
+BENCHMARK_CAPTURE(WholeRepairOnRelease, 2000, "2000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRepairOnRelease, 2005, "2005")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRepairOnRelease, 2008, "2008")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRepairOnRelease, 2012, "2012")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRepairOnRelease, 2019, "2019")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace famenu::bench

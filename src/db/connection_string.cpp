@@ -1,6 +1,7 @@
 #include "db/connection_string.h"
 
 #include "db/db_error.h"
+#include "db/odbc_text.h"
 #include "db/suite_names.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace {
 constexpr std::string_view kDefaultPort = "1433";
 constexpr std::string_view kLocalAddress = "127.0.0.1";
 constexpr std::string_view kPasswordMask = "********";
+constexpr std::size_t kMaxServerNameCharacters = 255;
+constexpr std::size_t kMaxPasswordCharacters = 128;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -91,9 +94,25 @@ private:
     std::string text_;
 };
 
-std::string build(const ConnectionSettings& settings, std::string_view driver, std::string_view password)
+struct EncryptionSettings {
+    std::string_view keyword;
+    std::string_view whole;
+    std::string_view withoutTls;
+};
+
+// The drivers that can be told to insist on encryption and still accept the suite's
+// self-signed certificates. FreeTDS checks a certificate only when a CA file is
+// configured for it, and none is.
+constexpr std::array<std::pair<std::string_view, EncryptionSettings>, 2> kMicrosoftDrivers = {{
+    {"ODBC Driver 18 for SQL Server", {"Encrypt", "Mandatory", "Optional"}},
+    {"ODBC Driver 17 for SQL Server", {"Encrypt", "yes", "no"}},
+}};
+
+std::string build(const ConnectionSettings& settings, std::string_view driver, std::string_view password,
+                  EncryptionDemand demand)
 {
     const bool freeTds = isFreeTdsDriver(driver);
+    const bool whole = demand == EncryptionDemand::WholeConnection;
     const std::string_view database =
         settings.database.empty() ? suite::kMasterDatabase : std::string_view(settings.database);
     ConnectionStringWriter writer(freeTds);
@@ -110,28 +129,24 @@ std::string build(const ConnectionSettings& settings, std::string_view driver, s
     writer.add("UID", settings.user);
     writer.add("PWD", password);
     writer.add("DATABASE", database);
-    // Encryption: the log-in record at least whenever the server offers TLS, the whole
-    // connection when it requires it, clear text only with a server that has no TLS (an
-    // old installation of the suite). No driver checks the certificate: the suite's
-    // servers carry self-signed ones.
     if (freeTds) {
         // Without an explicit version FreeTDS may fall back to a login that hangs.
         writer.add("TDS_Version", "7.4");
         writer.add("ClientCharset", "UTF-8");
-        // PRELOGIN then says "encryption available". FreeTDS checks a certificate only
-        // when a CA file is configured for it, and none is.
-        writer.add("Encryption", "request");
-    } else if (equalsIgnoringCase(driver, "ODBC Driver 18 for SQL Server")) {
-        // Driver 18 otherwise requires encryption and a certificate it can verify.
-        writer.add("Encrypt", "Optional");
-        writer.add("TrustServerCertificate", "yes");
-    } else if (equalsIgnoringCase(driver, "ODBC Driver 17 for SQL Server")) {
-        // Its defaults, written out: 17 checks no certificate unless asked to encrypt.
-        writer.add("Encrypt", "no");
-        writer.add("TrustServerCertificate", "yes");
+        // require: PRELOGIN asks for encryption and FreeTDS gives up, before its log-in
+        // record, when the server offers none. off: the only way past a server whose TLS
+        // the client will not speak.
+        writer.add("Encryption", whole ? "require" : "off");
+        return std::move(writer).text();
     }
-    // The built-in "SQL Server" driver keeps its defaults: asked for encryption it would
-    // insist on a certificate that Windows trusts and offers no way to accept another.
+    for (const auto& [name, encryption] : kMicrosoftDrivers) {
+        if (equalsIgnoringCase(driver, name)) {
+            writer.add(encryption.keyword, whole ? encryption.whole : encryption.withoutTls);
+            writer.add("TrustServerCertificate", "yes");
+        }
+    }
+    // The built-in "SQL Server" driver keeps its defaults: the log-in record encrypted
+    // where the server offers TLS, the rest in clear.
     return std::move(writer).text();
 }
 
@@ -167,14 +182,33 @@ bool isFreeTdsDriver(std::string_view driver)
     return false;
 }
 
-std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver)
+bool canRequireEncryption(std::string_view driver)
 {
-    return build(settings, driver, settings.password);
+    return isFreeTdsDriver(driver) ||
+           std::any_of(kMicrosoftDrivers.begin(), kMicrosoftDrivers.end(),
+                       [&](const auto& known) { return equalsIgnoringCase(driver, known.first); });
 }
 
-std::string maskedConnectionString(const ConnectionSettings& settings, std::string_view driver)
+std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver,
+                                  EncryptionDemand demand)
 {
-    return build(settings, driver, kPasswordMask);
+    return build(settings, driver, settings.password, demand);
+}
+
+void requireLoggableLengths(const ConnectionSettings& settings)
+{
+    // Characters as the log-in record counts them: UTF-16 units.
+    if (odbc::toWide(settings.server).size() > kMaxServerNameCharacters)
+        throw DbError("服务器名称超过 255 个字符。\nThe server name is longer than 255 characters.", "HY090",
+                      0);
+    if (odbc::toWide(settings.password).size() > kMaxPasswordCharacters)
+        throw DbError("SA 密码超过 128 个字符。\nThe SA password is longer than 128 characters.", "HY090", 0);
+}
+
+std::string maskedConnectionString(const ConnectionSettings& settings, std::string_view driver,
+                                   EncryptionDemand demand)
+{
+    return build(settings, driver, kPasswordMask, demand);
 }
 
 }  // namespace famenu

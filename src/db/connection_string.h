@@ -19,12 +19,32 @@ ServerAddress resolveServerAddress(std::string_view serverText);
 
 bool isFreeTdsDriver(std::string_view driver);
 
+// What a log-on asks of the driver.
+enum class EncryptionDemand {
+    // Everything encrypted, the certificate trusted: a server that cannot encrypt is
+    // refused before the log-in record is sent.
+    WholeConnection,
+    // For a server that cannot encrypt, once the user has agreed (or it is this machine):
+    // the log-in goes with the password merely obfuscated.
+    ServerCannotEncrypt,
+};
+
+// False for the built-in "SQL Server" driver: asked to encrypt, it insists on a
+// certificate that Windows trusts, so it keeps its defaults whatever the demand.
+bool canRequireEncryption(std::string_view driver);
+
 // Every value is braced, so ';' '=' '{' '}' in a password or a server name can neither end
 // the value nor add a keyword. Throws DbError for a value the driver cannot receive intact
 // (FreeTDS ends a braced value at the first "};" and has no escape for it).
-std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver);
+std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver,
+                                  EncryptionDemand demand);
+
+// Throws DbError when the server name (255 characters) or the password (128, SQL Server's
+// limit) is longer than a log-in can carry, before any length is cut to a driver's type.
+void requireLoggableLengths(const ConnectionSettings& settings);
 
 // The same string with the password replaced, for diagnostics.
-std::string maskedConnectionString(const ConnectionSettings& settings, std::string_view driver);
+std::string maskedConnectionString(const ConnectionSettings& settings, std::string_view driver,
+                                   EncryptionDemand demand);
 
 }  // namespace famenu

@@ -2,7 +2,7 @@
 
 #include "db/connection_string.h"
 #include "db/db_error.h"
-#include "db/log_in_failure.h"
+#include "db/log_on.h"
 #include "db/odbc_diagnostics.h"
 #include "db/odbc_driver.h"
 #include "db/odbc_handles.h"
@@ -17,17 +17,6 @@ namespace {
 SQLPOINTER integerAttribute(SQLULEN value)
 {
     return reinterpret_cast<SQLPOINTER>(value);
-}
-
-// The driver's own texts never quote the connection string, but should one ever do so,
-// the password must not reach the user's screen or a log from there.
-DbError withoutConnectionString(const DbError& error, const std::string& connectionString,
-                                const std::string& masked)
-{
-    std::string text = error.what();
-    for (auto at = text.find(connectionString); at != std::string::npos; at = text.find(connectionString, at))
-        text.replace(at, connectionString.size(), masked);
-    return DbError(text, error.sqlState(), error.nativeError());
 }
 
 }  // namespace
@@ -79,31 +68,14 @@ DbConnection::~DbConnection()
     close();
 }
 
-void DbConnection::open(const ConnectionSettings& settings)
+void DbConnection::open(const ConnectionSettings& settings, const ObfuscatedLogOnConsent& consent)
 {
     close();
+    requireLoggableLengths(settings);
     if (!impl_->environment)
         impl_->environment = odbc::allocateEnvironment();
-    const std::string driver = findDriver(impl_->environment.get());
-    odbc::ConnectionHandle connection = odbc::ConnectionHandle::allocate(impl_->environment.get());
-
-    SQLRETURN rc = SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                                      integerAttribute(SQLULEN(kLoginTimeoutSeconds)), SQL_IS_UINTEGER);
-    odbc::throwIfFailed(rc, SQL_HANDLE_DBC, connection.get(), "SQLSetConnectAttrW(SQL_ATTR_LOGIN_TIMEOUT)");
-    // A driver manager trace would record the connection string with the password. Not
-    // every driver manager accepts the attribute here, so its result does not matter.
-    SQLSetConnectAttrW(connection.get(), SQL_ATTR_TRACE, integerAttribute(SQL_OPT_TRACE_OFF),
-                       SQL_IS_UINTEGER);
-
-    const std::string connectionString = buildConnectionString(settings, driver);
-    odbc::WideString wide = odbc::toWide(connectionString);
-    rc = SQLDriverConnectW(connection.get(), nullptr, wide.data(), SQLSMALLINT(wide.size()), nullptr, 0,
-                           nullptr, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc))
-        throw withoutConnectionString(
-            logInFailure(odbc::diagnosticRecords(SQL_HANDLE_DBC, connection.get()), isFreeTdsDriver(driver)),
-            connectionString, maskedConnectionString(settings, driver));
-    impl_->connection = std::move(connection);
+    const std::vector<std::string> drivers = findDrivers(impl_->environment.get());
+    impl_->connection = logOnThroughDrivers(impl_->environment.get(), drivers, settings, consent);
 }
 
 bool DbConnection::isOpen() const

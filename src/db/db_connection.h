@@ -2,7 +2,9 @@
 // The one database connection of the program and the operations used on it.
 #include "db/result_set.h"
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,17 @@ struct ConnectionSettings {
     std::string user;
     std::string password;
     std::string database;  // "master" when the connection is opened
+};
+
+// Asked, with the server as the user typed it, before a log-on to another machine that
+// cannot encrypt: true lets the password cross the network merely obfuscated. An empty
+// function answers No.
+using ObfuscatedLogOnConsent = std::function<bool(std::string_view server)>;
+
+// The user answered No: nothing of the log-in was sent.
+class LogOnDeclined : public std::runtime_error {
+public:
+    LogOnDeclined() : std::runtime_error("log-on declined: the server cannot encrypt") {}
 };
 
 class DbConnection {
@@ -27,8 +40,9 @@ public:
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
 
-    // Throws DbError. Login time-out 15 s.
-    void open(const ConnectionSettings& settings);
+    // Every installed driver in turn, the whole connection encrypted where the server can
+    // (log_on.h). Throws DbError, or LogOnDeclined when consent says No. Login time-out 15 s.
+    void open(const ConnectionSettings& settings, const ObfuscatedLogOnConsent& consent = {});
     bool isOpen() const;
     void close();  // only when open; never throws for a closed connection
 

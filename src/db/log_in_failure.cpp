@@ -7,6 +7,7 @@ namespace famenu {
 namespace {
 
 constexpr int kFreeTdsConnectionFailed = 20002;
+constexpr int kLogInFailedNumber = 18456;
 // FreeTDS numbers its own messages from 20000; the server's come below (and from 50000).
 constexpr int kFirstFreeTdsMessage = 20000;
 constexpr int kLastFreeTdsMessage = 20999;
@@ -40,6 +41,33 @@ DbError logInFailure(const std::vector<odbc::DiagnosticRecord>& records, bool fr
         return driverError;
     return DbError(std::string(kEncryptionFailure) + "\n" + driverError.what(), driverError.sqlState(),
                    driverError.nativeError());
+}
+
+bool isRefusedLogIn(const std::vector<odbc::DiagnosticRecord>& records)
+{
+    return std::any_of(records.begin(), records.end(), [](const odbc::DiagnosticRecord& r) {
+        return r.sqlState == "28000" || r.nativeError == kLogInFailedNumber;
+    });
+}
+
+bool timedOut(const std::vector<odbc::DiagnosticRecord>& records)
+{
+    return std::any_of(records.begin(), records.end(),
+                       [](const odbc::DiagnosticRecord& r) { return r.sqlState == "HYT00"; });
+}
+
+DbError withoutConnectionString(const DbError& error, const std::string& connectionString,
+                                const std::string& masked)
+{
+    if (connectionString.empty())
+        return error;
+    std::string text = error.what();
+    // The search goes on after the replacement: a mask that contains the string (a
+    // password of eight stars) must not be found again and again.
+    for (auto at = text.find(connectionString); at != std::string::npos;
+         at = text.find(connectionString, at + masked.size()))
+        text.replace(at, connectionString.size(), masked);
+    return DbError(text, error.sqlState(), error.nativeError());
 }
 
 }  // namespace famenu

@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "db/odbc_diagnostics.h"
 
+#include <string>
 #include <vector>
 
 namespace famenu {
@@ -13,5 +14,19 @@ namespace famenu {
 // 20002 "Adaptive Server connection failed": the server was reached, and the connection
 // broke before any answer to the log-in. Microsoft's drivers name TLS themselves.
 DbError logInFailure(const std::vector<odbc::DiagnosticRecord>& records, bool freeTds);
+
+// The server refused the log-in itself (a wrong password, a disabled log-in): SQLSTATE
+// 28000, or the server's 18456 that FreeTDS reports under 42000. Another driver would
+// only send the same password again.
+bool isRefusedLogIn(const std::vector<odbc::DiagnosticRecord>& records);
+
+// The driver gave up waiting for the server.
+bool timedOut(const std::vector<odbc::DiagnosticRecord>& records);
+
+// The driver's own texts never quote the connection string, but should one ever do so,
+// the password must not reach the user's screen or a log from there: every copy of it
+// in the error's text becomes the masked string.
+DbError withoutConnectionString(const DbError& error, const std::string& connectionString,
+                                const std::string& masked);
 
 }  // namespace famenu

@@ -1,5 +1,8 @@
 #include "db/login_queries.h"
 
+#include "db/account_values.h"
+#include "db/sql_literal.h"
+
 namespace famenu {
 namespace {
 
@@ -22,8 +25,8 @@ ListRead readFirstColumn(DbConnection& connection, std::string_view sql)
 
 std::string fiscalYearQuery(std::string_view accountId)
 {
-    return std::string(" SELECT  distinct iYear") + " FROM    QMSystem..UA_period" + " where   cAcc_ID='" +
-           std::string(accountId) + "' order by iYear";
+    return std::string(" SELECT  distinct iYear") + " FROM    QMSystem..UA_period" +
+           " where   cAcc_ID=" + quotedLiteral(accountId) + " order by iYear";
 }
 
 ListRead readAccountLabels(DbConnection& connection)
@@ -33,6 +36,7 @@ ListRead readAccountLabels(DbConnection& connection)
 
 ListRead readFiscalYears(DbConnection& connection, std::string_view accountId)
 {
+    requireAccountId(accountId);
     return readFirstColumn(connection, fiscalYearQuery(accountId));
 }
 

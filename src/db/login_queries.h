@@ -24,7 +24,8 @@ struct ListRead {
     bool complete = true;
 };
 
-// Both throw DbError when the query fails.
+// Both throw DbError when the query fails; readFiscalYears throws AccountValueError,
+// before anything is sent, for an account id that is not three digits.
 ListRead readAccountLabels(DbConnection& connection);
 ListRead readFiscalYears(DbConnection& connection, std::string_view accountId);
 

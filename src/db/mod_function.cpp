@@ -47,16 +47,37 @@ void showFailure(Messages& messages, const std::string& text)
 
 }  // namespace
 
+std::string obfuscatedLogOnQuestion(std::string_view server)
+{
+    const std::string name(server);
+    return "服务器“" + name +
+           "”无法加密连接。如果继续登录，SA 密码将只经过简单混淆后在网络上传送，网络上的任何人都能还原它。\n"
+           "是否仍要登录？\n\n"
+           "The server \"" +
+           name +
+           "\" cannot encrypt the connection. If you log on anyway, the SA password will cross the network "
+           "merely obfuscated, and anyone on the network can recover it.\nLog on anyway?";
+}
+
 bool OpenDbConnection(std::string_view server, std::string_view user, std::string_view password,
                       Messages& messages)
 {
+    // Asked anew at every log-on: the answer is not kept.
+    const ObfuscatedLogOnConsent askUser = [&](std::string_view shownServer) {
+        return messages.show(obfuscatedLogOnQuestion(shownServer), MessageStyle::YesNoDefaultNo,
+                             std::string(kObfuscatedLogOnTitle)) == MessageAnswer::Yes;
+    };
     try {
         DbConnection& connection = dbConnection();
         if (connection.isOpen())
             connection.close();
         connection.open(ConnectionSettings{std::string(server), std::string(user), std::string(password),
-                                           std::string(suite::kMasterDatabase)});
+                                           std::string(suite::kMasterDatabase)},
+                        askUser);
         return true;
+    } catch (const LogOnDeclined&) {
+        dbConnection().close();
+        return false;
     } catch (const std::exception& error) {
         if (dbConnectionExists())
             dbConnection().close();

@@ -7,9 +7,16 @@
 
 namespace famenu {
 
+// The question asked before the SA password crosses the network merely obfuscated to
+// another machine that cannot encrypt; No is its default.
+std::string obfuscatedLogOnQuestion(std::string_view server);
+inline constexpr std::string_view kObfuscatedLogOnTitle = "登陆提示";
+
 // Closes an open connection and opens it anew on master. On failure the connection is
 // left closed, the driver's description is shown (OK only, no icon, application title)
-// and the result is false. Never throws.
+// and the result is false. Against another machine that cannot encrypt it first asks
+// obfuscatedLogOnQuestion; No returns false with nothing sent and nothing more shown.
+// Never throws.
 bool OpenDbConnection(std::string_view server, std::string_view user, std::string_view password,
                       Messages& messages);
 

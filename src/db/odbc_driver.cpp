@@ -19,16 +19,17 @@ bool sameName(std::string_view a, std::string_view b)
 
 }  // namespace
 
-std::optional<std::string> chooseDriver(const std::vector<std::string>& installed,
-                                        std::span<const std::string_view> preference)
+std::vector<std::string> chooseDrivers(const std::vector<std::string>& installed,
+                                       std::span<const std::string_view> preference)
 {
+    std::vector<std::string> chosen;
     for (std::string_view wanted : preference) {
         const auto found = std::find_if(installed.begin(), installed.end(),
                                         [&](const std::string& name) { return sameName(name, wanted); });
         if (found != installed.end())
-            return *found;
+            chosen.push_back(*found);
     }
-    return std::nullopt;
+    return chosen;
 }
 
 std::vector<std::string> installedDrivers(SQLHENV environment)
@@ -53,11 +54,12 @@ std::vector<std::string> installedDrivers(SQLHENV environment)
     return names;
 }
 
-std::string findDriver(SQLHENV environment)
+std::vector<std::string> findDrivers(SQLHENV environment)
 {
-    if (auto driver = chooseDriver(installedDrivers(environment), preferredDrivers()))
-        return *driver;
-    throw DbError(std::string(noDriverMessage()), "IM002", 0);
+    std::vector<std::string> drivers = chooseDrivers(installedDrivers(environment), preferredDrivers());
+    if (drivers.empty())
+        throw DbError(std::string(noDriverMessage()), "IM002", 0);
+    return drivers;
 }
 
 }  // namespace famenu

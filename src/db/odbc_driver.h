@@ -15,15 +15,16 @@ namespace famenu {
 std::span<const std::string_view> preferredDrivers();
 std::string_view noDriverMessage();
 
-// The installed name of the first preferred driver that is installed (names compare
-// without regard to case).
-std::optional<std::string> chooseDriver(const std::vector<std::string>& installed,
-                                        std::span<const std::string_view> preference);
+// The installed names of the preferred drivers that are installed, in the order of
+// preference (names compare without regard to case).
+std::vector<std::string> chooseDrivers(const std::vector<std::string>& installed,
+                                       std::span<const std::string_view> preference);
 
 // The drivers the driver manager lists.
 std::vector<std::string> installedDrivers(SQLHENV environment);
 
-// The driver to use; throws DbError naming what to install when there is none.
-std::string findDriver(SQLHENV environment);
+// The installed preferred drivers, best first, to be tried in turn; throws DbError
+// naming what to install when there is none.
+std::vector<std::string> findDrivers(SQLHENV environment);
 
 }  // namespace famenu

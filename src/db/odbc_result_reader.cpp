@@ -1,9 +1,12 @@
 #include "db/odbc_result_reader.h"
 
+#include "db/db_error.h"
 #include "db/odbc_diagnostics.h"
 #include "db/odbc_text.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace famenu::odbc {
@@ -48,7 +51,17 @@ std::string columnName(SQLHSTMT statement, SQLUSMALLINT column)
     return toUtf8(name.data(), length);
 }
 
+// One value may hold at most this much text: more is no value the tool reads, and a
+// runaway length must not exhaust the memory.
+constexpr std::size_t kMaxValueBytes = 1024 * 1024;
+
+DbError valueError(const std::string& why)
+{
+    return DbError("服务器返回的值无法读取：" + why, "HY000", 0);
+}
+
 // Long values come in pieces: each call fills the buffer and says whether more follows.
+// The length the driver reports is checked, never trusted to fit the buffer.
 DbValue columnValue(SQLHSTMT statement, SQLUSMALLINT column)
 {
     std::array<SQLWCHAR, 2048> buffer{};
@@ -61,17 +74,22 @@ DbValue columnValue(SQLHSTMT statement, SQLUSMALLINT column)
         if (rc == SQL_NO_DATA)
             break;
         throwIfFailed(rc, SQL_HANDLE_STMT, statement, "SQLGetData");
-        if (indicator == SQL_NULL_DATA)
+        if (indicator == SQL_NULL_DATA && text.empty())
             return std::nullopt;
-        const bool truncated =
-            rc == SQL_SUCCESS_WITH_INFO &&
-            (indicator == SQL_NO_TOTAL || std::size_t(indicator) / sizeof(SQLWCHAR) > kPieceCharacters);
-        if (truncated) {
-            text.append(buffer.data(), kPieceCharacters);
-            continue;
-        }
-        text.append(buffer.data(), std::size_t(indicator) / sizeof(SQLWCHAR));
-        break;
+        const bool truncated = rc == SQL_SUCCESS_WITH_INFO;
+        // SQL_NO_TOTAL says "more follows, length unknown" and fits only a truncated piece.
+        if (indicator < 0 && !(indicator == SQL_NO_TOTAL && truncated))
+            throw valueError("驱动程序报告了无效的长度 " + std::to_string(indicator) +
+                             "。\nThe driver reported an invalid length " + std::to_string(indicator) + ".");
+        const std::size_t reported =
+            indicator == SQL_NO_TOTAL ? kPieceCharacters : std::size_t(indicator) / sizeof(SQLWCHAR);
+        const std::size_t piece = std::min(reported, kPieceCharacters);
+        if ((text.size() + piece) * sizeof(SQLWCHAR) > kMaxValueBytes)
+            throw valueError("一个值超过 1 MiB。\nA value is longer than 1 MiB.");
+        text.append(buffer.data(), piece);
+        const bool moreFollows = truncated && (indicator == SQL_NO_TOTAL || reported > kPieceCharacters);
+        if (!moreFollows)
+            break;
     }
     return toUtf8(text);
 }

@@ -3,14 +3,17 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace famenu {
 namespace {
 
-// A whole number in the 16-bit range, with optional surrounding blanks and sign.
-std::int16_t toInt16(std::string_view text, std::string_view what)
+constexpr int kFirstMonth = 0;  // nothing closed yet
+constexpr int kLastMonth = 12;
+
+// A month number from 0 to 12, with optional surrounding blanks and sign. A value from
+// the server outside that range is refused, never narrowed into it.
+std::int16_t toMonth(std::string_view text, std::string_view what)
 {
     std::string_view digits = text;
     while (!digits.empty() && digits.front() == ' ')
@@ -23,10 +26,9 @@ std::int16_t toInt16(std::string_view text, std::string_view what)
     int value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() ||
-        value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max()) {
+        value < kFirstMonth || value > kLastMonth) {
         throw PeriodValueError("无法读取固定资产期间信息：" + std::string(what) + "“" + std::string(text) +
-                               "”不是有效的月份。");
+                               "”不是有效的月份（0 到 12）。");
     }
     return static_cast<std::int16_t>(value);
 }
@@ -48,20 +50,17 @@ std::string_view findingMessage(Finding finding)
 
 std::vector<Finding> CheckPeriodState(const PeriodState& state, const RegionalDates& dates)
 {
-    const std::int16_t modifiable = toInt16(state.latestModifiableMonth, "最新可修改月份");
-    const std::int16_t closed = toInt16(state.latestClosedMonth, "最新已结账月份");
+    const std::int16_t modifiable = toMonth(state.latestModifiableMonth, "最新可修改月份");
+    const std::int16_t closed = toMonth(state.latestClosedMonth, "最新已结账月份");
     const auto accountingDate = dates.parse(state.latestAccountingDate);
     if (!accountingDate) {
         throw PeriodValueError("无法读取固定资产期间信息：最新会计日期“" + state.latestAccountingDate +
                                "”不是有效的日期。");
     }
     const auto dateMonth = static_cast<std::int16_t>(accountingDate->month);
-    const std::int16_t period = toInt16(state.latestAccountingPeriod, "最新会计期间");
+    const std::int16_t period = toMonth(state.latestAccountingPeriod, "最新会计期间");
 
     const int difference = modifiable - closed;
-    if (difference < std::numeric_limits<std::int16_t>::min() ||
-        difference > std::numeric_limits<std::int16_t>::max())
-        throw PeriodValueError("无法读取固定资产期间信息：最新可修改月份与最新已结账月份相差过大。");
 
     std::vector<Finding> findings;
     if (modifiable != dateMonth)

@@ -1,5 +1,8 @@
 #include "period/load_period_state.h"
 
+#include "db/account_values.h"
+#include "db/sql_literal.h"
+
 #include <string>
 
 namespace famenu {
@@ -7,8 +10,8 @@ namespace {
 
 std::string accInformationQuery(std::string_view name)
 {
-    return "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName='" +
-           std::string(name) + "'";
+    return "SELECT cName, cCaption, cValue From AccInformation WHERE (cSysID = 'fa') AND cName=" +
+           quotedLiteral(name);
 }
 
 // The value of one read, or nullopt when it is missing: no row, NULL, or empty text.
@@ -71,6 +74,8 @@ PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId,
     // One look suffices: every read throws when it fails, so after a read the connection is open.
     if (!connection.isOpen())
         return load;
+    // Both go into the first read unquoted.
+    requireAccountValues(accountId, fiscalYear);
 
     const std::string sql =
         "select iModiPeri from qmsystem..ua_account_sub where cacc_id=" + std::string(accountId) +

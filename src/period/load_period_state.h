@@ -28,7 +28,8 @@ public:
 
 // Runs the six reads in their fixed order; each missing value is reported through
 // messages the moment it is found. Nothing is read when the connection is not open.
-// Throws DbError for a database failure and DateConversionError for an unreadable start date.
+// Throws DbError for a database failure, DateConversionError for an unreadable start date,
+// and AccountValueError, before anything is read, for an account id or a year out of form.
 PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId, std::string_view fiscalYear,
                            const RegionalDates& dates, Messages& messages);
 

@@ -1,5 +1,6 @@
 #include "repair/repair_fa.h"
 
+#include "db/account_values.h"
 #include "db/db_error.h"
 #include "period/check_period_state.h"
 #include "repair/repair_statements.h"
@@ -10,9 +11,14 @@
 namespace famenu {
 namespace {
 
+constexpr int kFirstMonth = 0;  // the month table's month before the first
+constexpr int kLastMonth = 12;
+
 RepairInputs repairInputs(const AppState& state, std::string_view latestAccountingDate,
                           const RegionalDates& dates)
 {
+    // Statement 1 carries both unquoted.
+    requireAccountValues(state.accountId, state.fiscalYear);
     const auto date = dates.parse(latestAccountingDate);
     if (!date) {
         throw PeriodValueError("无法读取固定资产期间信息：最新会计日期“" + std::string(latestAccountingDate) +
@@ -36,6 +42,9 @@ std::optional<std::int16_t> largestMonth(DbConnection& connection)
     const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), month);
     if (error != std::errc{} || end != value->data() + value->size())
         throw DbError("最大月份“" + *value + "”不是有效的数字。", "22018", 0);
+    // Refused rather than narrowed: a wrapped number could skip or force statement 8.
+    if (month < kFirstMonth || month > kLastMonth)
+        throw DbError("最大月份“" + *value + "”不在 0 到 12 之间。", "22003", 0);
     return static_cast<std::int16_t>(month);
 }
 

@@ -28,8 +28,8 @@ std::string repairPreview(const AppState& state, std::string_view latestAccounti
 // Asks for the backup confirmation, then sends the repair statements in one
 // transaction and reports success; on any failure rolls everything back and tells
 // the user so with the server's text. latestAccountingDate is the text the main
-// window shows. Throws PeriodValueError only when that text is not a date (before
-// anything is sent).
+// window shows. Before anything is sent, throws PeriodValueError when that text is not a
+// date and AccountValueError when the account id or the year is out of form.
 void RepairFA(DbConnection& connection, const AppState& state, std::string_view latestAccountingDate,
               BackupConfirmation& backup, const RegionalDates& dates, Messages& messages);
 

@@ -1,5 +1,7 @@
 #include "repair/repair_statements.h"
 
+#include "db/sql_literal.h"
+
 #include <algorithm>
 
 namespace famenu {
@@ -11,8 +13,8 @@ std::vector<std::string> repairUpdates(const RepairInputs& in)
     return {
         "update QMSYSTEM..ua_account_sub set iModiPeri=" + nextMonth + "where cacc_id=" + in.accountId +
             " and iyear=" + in.fiscalYear + "and csub_id='FA'",
-        "update AccInformation set cValue='" + in.newWritableDateText +
-            "' WHERE (cSysID = 'fa') AND cName='dWritableDate'",
+        "update AccInformation set cValue=" + quotedLiteral(in.newWritableDateText) +
+            " WHERE (cSysID = 'fa') AND cName='dWritableDate'",
         "update AccInformation set cValue=" + nextMonth + " WHERE (cSysID = 'fa') AND cName='iLastPeriod'",
         "update AccInformation set cValue=" + month +
             " WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",

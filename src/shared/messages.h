@@ -9,11 +9,17 @@ namespace famenu {
 enum class MessageStyle : int {
     OkOnly = 0,
     YesNo = 4,
+    YesNoDefaultNo = 4 + 256,  // No is the default button: a question whose safe answer is No
     ExclamationOk = 48,
     InformationOk = 64,
 };
 
 enum class MessageAnswer { Ok, Yes, No };
+
+inline bool isQuestion(MessageStyle style)
+{
+    return style == MessageStyle::YesNo || style == MessageStyle::YesNoDefaultNo;
+}
 
 struct Message {
     std::string text;

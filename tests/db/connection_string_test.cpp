@@ -5,6 +5,8 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace famenu {
 namespace {
@@ -44,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(ServerForms, ServerAddressTest,
                                            AddressCase{"tcp:(local)", "127.0.0.1", "", "1433"},
                                            AddressCase{"tcp:dbhost\\INST", "dbhost", "INST", ""}));
 
+constexpr EncryptionDemand kWhole = EncryptionDemand::WholeConnection;
+constexpr EncryptionDemand kNoTls = EncryptionDemand::ServerCannotEncrypt;
+
 ConnectionSettings settingsWith(std::string server, std::string password)
 {
     return ConnectionSettings{std::move(server), "sa", std::move(password), "master"};
@@ -54,6 +59,7 @@ struct StringCase {
     const char* server;
     const char* password;
     const char* driver;
+    EncryptionDemand demand;
     const char* expected;
 };
 
@@ -62,45 +68,59 @@ class ConnectionStringTest : public ::testing::TestWithParam<StringCase> {};
 TEST_P(ConnectionStringTest, QuotesEveryValueForTheDriver)
 {
     const StringCase& c = GetParam();
-    EXPECT_EQ(buildConnectionString(settingsWith(c.server, c.password), c.driver), c.expected);
+    EXPECT_EQ(buildConnectionString(settingsWith(c.server, c.password), c.driver, c.demand), c.expected);
 }
 
 // FreeTDS ends a braced value at the first "};" and keeps a doubled brace as two, so its
 // values go in braces unchanged; Microsoft's drivers double a closing brace. Each driver
-// gets the settings that encrypt at least the log-in whenever the server offers TLS and
-// that accept a self-signed certificate and a server without TLS.
+// that can gets the settings that insist on the whole connection encrypted with a
+// self-signed certificate, and, for a server that cannot encrypt, the settings that log
+// on without TLS; the built-in driver keeps its defaults either way.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectionStringTest,
     ::testing::Values(
-        StringCase{"FreeTdsLocal", "(local)", "x", "FreeTDS",
+        StringCase{"FreeTdsLocal", "(local)", "x", "FreeTDS", kWhole,
                    "DRIVER={FreeTDS};SERVER={127.0.0.1};PORT={1433};UID={sa};PWD={x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
-        StringCase{"FreeTdsPort", "127.0.0.1,50123", "x", "FreeTDS",
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={require};"},
+        StringCase{"FreeTdsPort", "127.0.0.1,50123", "x", "FreeTDS", kWhole,
                    "DRIVER={FreeTDS};SERVER={127.0.0.1};PORT={50123};UID={sa};PWD={x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
-        StringCase{"FreeTdsInstanceAsksBrowser", "tcp:dbhost\\SQLEXPRESS", "x", "FreeTDS",
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={require};"},
+        StringCase{"FreeTdsInstanceAsksBrowser", "tcp:dbhost\\SQLEXPRESS", "x", "FreeTDS", kWhole,
                    "DRIVER={FreeTDS};SERVER={dbhost\\SQLEXPRESS};UID={sa};PWD={x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
-        StringCase{"FreeTdsEmptyPassword", "dbhost", "", "FreeTDS",
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={require};"},
+        StringCase{"FreeTdsEmptyPassword", "dbhost", "", "FreeTDS", kWhole,
                    "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
-        StringCase{"FreeTdsSpecialCharacters", "dbhost", "Demo;2008}", "FreeTDS",
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={require};"},
+        StringCase{"FreeTdsSpecialCharacters", "dbhost", "Demo;2008}", "FreeTDS", kWhole,
                    "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={Demo;2008}};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={require};"},
         StringCase{
-            "FreeTdsKeywordInPassword", "dbhost", "{a=b}c;UID=x", "FreeTDS",
+            "FreeTdsKeywordInPassword", "dbhost", "{a=b}c;UID=x", "FreeTDS", kWhole,
             "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={{a=b}c;UID=x};DATABASE={master};"
-            "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
-        StringCase{"FreeTdsServerWithSemicolon", "db;host=x,1500", "x", "FreeTDS",
+            "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={require};"},
+        StringCase{"FreeTdsServerWithSemicolon", "db;host=x,1500", "x", "FreeTDS", kWhole,
                    "DRIVER={FreeTDS};SERVER={db;host=x};PORT={1500};UID={sa};PWD={x};DATABASE={master};"
-                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={request};"},
-        StringCase{"Driver18", "tcp:dbhost\\INST,1500", "Demo;2008}", "ODBC Driver 18 for SQL Server",
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={require};"},
+        StringCase{"Driver18", "tcp:dbhost\\INST,1500", "Demo;2008}", "ODBC Driver 18 for SQL Server", kWhole,
                    "DRIVER={ODBC Driver 18 for SQL Server};Server={tcp:dbhost\\INST,1500};UID={sa};"
-                   "PWD={Demo;2008}}};DATABASE={master};Encrypt={Optional};TrustServerCertificate={yes};"},
-        StringCase{"Driver17", "(local)", "a}};b{", "ODBC Driver 17 for SQL Server",
+                   "PWD={Demo;2008}}};DATABASE={master};Encrypt={Mandatory};TrustServerCertificate={yes};"},
+        StringCase{
+            "Driver18WithoutTls", "dbhost", "x", "ODBC Driver 18 for SQL Server", kNoTls,
+            "DRIVER={ODBC Driver 18 for SQL Server};Server={dbhost};UID={sa};PWD={x};DATABASE={master};"
+            "Encrypt={Optional};TrustServerCertificate={yes};"},
+        StringCase{"Driver17", "(local)", "a}};b{", "ODBC Driver 17 for SQL Server", kWhole,
                    "DRIVER={ODBC Driver 17 for SQL Server};Server={(local)};UID={sa};PWD={a}}}};b{};"
-                   "DATABASE={master};Encrypt={no};TrustServerCertificate={yes};"},
-        StringCase{"BuiltInDriver", ".", "", "SQL Server",
+                   "DATABASE={master};Encrypt={yes};TrustServerCertificate={yes};"},
+        StringCase{
+            "Driver17WithoutTls", "dbhost", "x", "ODBC Driver 17 for SQL Server", kNoTls,
+            "DRIVER={ODBC Driver 17 for SQL Server};Server={dbhost};UID={sa};PWD={x};DATABASE={master};"
+            "Encrypt={no};TrustServerCertificate={yes};"},
+        StringCase{"FreeTdsWithoutTls", "dbhost", "x", "FreeTDS", kNoTls,
+                   "DRIVER={FreeTDS};SERVER={dbhost};PORT={1433};UID={sa};PWD={x};DATABASE={master};"
+                   "TDS_Version={7.4};ClientCharset={UTF-8};Encryption={off};"},
+        StringCase{"BuiltInDriver", ".", "", "SQL Server", kWhole,
+                   "DRIVER={SQL Server};Server={.};UID={sa};PWD={};DATABASE={master};"},
+        StringCase{"BuiltInDriverWithoutTls", ".", "", "SQL Server", kNoTls,
                    "DRIVER={SQL Server};Server={.};UID={sa};PWD={};DATABASE={master};"}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -108,34 +128,37 @@ TEST(ConnectionString, RefusesAValueFreeTdsWouldCutShort)
 {
     // "};" would end the password early and let the rest add a keyword.
     try {
-        buildConnectionString(settingsWith("dbhost", "x};UID={evil"), "FreeTDS");
+        buildConnectionString(settingsWith("dbhost", "x};UID={evil"), "FreeTDS", kWhole);
         FAIL() << "expected DbError";
     } catch (const DbError& error) {
         EXPECT_EQ(std::string(error.what()).find("evil"), std::string::npos)
             << "the message must not quote it";
     }
-    EXPECT_THROW(buildConnectionString(settingsWith("db};host", "x"), "FreeTDS"), DbError);
+    EXPECT_THROW(buildConnectionString(settingsWith("db};host", "x"), "FreeTDS", kWhole), DbError);
 }
 
 TEST(ConnectionString, MaskedFormHidesOnlyThePassword)
 {
     const ConnectionSettings settings = settingsWith("dbhost,1500", "Demo;2008}");
-    const std::string masked = maskedConnectionString(settings, "FreeTDS");
+    const std::string masked = maskedConnectionString(settings, "FreeTDS", kWhole);
     EXPECT_EQ(masked.find("Demo"), std::string::npos);
     EXPECT_NE(masked.find("SERVER={dbhost};PORT={1500};UID={sa};PWD={"), std::string::npos);
 }
 
-TEST(DriverChoice, TakesTheFirstPreferredDriverThatIsInstalled)
+using Names = std::vector<std::string>;
+
+TEST(DriverChoice, TakesEveryPreferredDriverThatIsInstalledInTheOrderOfPreference)
 {
     constexpr std::array<std::string_view, 3> preference = {"FreeTDS", "ODBC Driver 18 for SQL Server",
                                                             "ODBC Driver 17 for SQL Server"};
-    EXPECT_EQ(chooseDriver({"ODBC Driver 17 for SQL Server", "FreeTDS"}, preference), "FreeTDS");
-    EXPECT_EQ(chooseDriver({"PostgreSQL", "ODBC Driver 17 for SQL Server", "ODBC Driver 18 for SQL Server"},
-                           preference),
-              "ODBC Driver 18 for SQL Server");
-    EXPECT_EQ(chooseDriver({"freetds"}, preference), "freetds") << "installed spelling is kept";
-    EXPECT_EQ(chooseDriver({"PostgreSQL", "SQLite3"}, preference), std::nullopt);
-    EXPECT_EQ(chooseDriver({}, preference), std::nullopt);
+    EXPECT_EQ(chooseDrivers({"ODBC Driver 17 for SQL Server", "FreeTDS"}, preference),
+              (Names{"FreeTDS", "ODBC Driver 17 for SQL Server"}));
+    EXPECT_EQ(chooseDrivers({"PostgreSQL", "ODBC Driver 17 for SQL Server", "ODBC Driver 18 for SQL Server"},
+                            preference),
+              (Names{"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server"}));
+    EXPECT_EQ(chooseDrivers({"freetds"}, preference), Names{"freetds"}) << "installed spelling is kept";
+    EXPECT_EQ(chooseDrivers({"PostgreSQL", "SQLite3"}, preference), Names{});
+    EXPECT_EQ(chooseDrivers({}, preference), Names{});
 }
 
 TEST(DriverChoice, PlatformPreference)
@@ -146,13 +169,14 @@ TEST(DriverChoice, PlatformPreference)
     EXPECT_EQ(preference[0], "ODBC Driver 18 for SQL Server");
     EXPECT_EQ(preference[1], "ODBC Driver 17 for SQL Server");
     EXPECT_EQ(preference[2], "SQL Server");
-    EXPECT_EQ(chooseDriver({"SQL Server", "ODBC Driver 17 for SQL Server"}, preference),
-              "ODBC Driver 17 for SQL Server");
+    EXPECT_EQ(chooseDrivers({"SQL Server", "ODBC Driver 17 for SQL Server"}, preference),
+              (Names{"ODBC Driver 17 for SQL Server", "SQL Server"}));
 #else
     EXPECT_EQ(preference[0], "FreeTDS");
     EXPECT_EQ(preference[1], "ODBC Driver 18 for SQL Server");
     EXPECT_EQ(preference[2], "ODBC Driver 17 for SQL Server");
-    EXPECT_EQ(chooseDriver({"ODBC Driver 18 for SQL Server", "FreeTDS"}, preference), "FreeTDS");
+    EXPECT_EQ(chooseDrivers({"ODBC Driver 18 for SQL Server", "FreeTDS"}, preference),
+              (Names{"FreeTDS", "ODBC Driver 18 for SQL Server"}));
 #endif
 }
 

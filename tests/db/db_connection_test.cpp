@@ -141,6 +141,18 @@ TEST_F(DbConnectionTest, RefusedLogInShowsTheDriversTextWithoutThePassword)
     EXPECT_FALSE(dbConnection().isOpen());
 }
 
+TEST_F(DbConnectionTest, OverlongServerNameOrPasswordIsRefusedBeforeAnythingIsSent)
+{
+    EXPECT_FALSE(OpenDbConnection(std::string(300, 'h'), "sa", standin.saPassword(), messages));
+    EXPECT_FALSE(OpenDbConnection(standin.serverText(), "sa", std::string(129, 'p'), messages));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{
+                  "服务器名称超过 255 个字符。\nThe server name is longer than 255 characters.",
+                  "SA 密码超过 128 个字符。\nThe SA password is longer than 128 characters."}));
+    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_TRUE(openProcessConnection(standin.saPassword())) << "255 and 128 still pass";
+}
+
 TEST_F(DbConnectionTest, OpenFailsWhereNothingListens)
 {
     const LocalSocket closed(false);
@@ -224,6 +236,21 @@ TEST_F(OpenConnectionTest, ChineseTextRoundTripsAndLongValuesArriveWhole)
         "CREATE TABLE DBTEST..L (v nvarchar(4000) NULL)\nGO\nINSERT INTO DBTEST..L (v) VALUES (N'" +
         longText + "')");
     EXPECT_EQ(connection.query("SELECT v FROM DBTEST..L").value(0, std::size_t{0}), DbValue(longText));
+}
+
+TEST_F(OpenConnectionTest, AValueBeyondOneMebibyteIsRefusedAndOneBelowArrivesWhole)
+{
+    // 2 MB, and 1 MB less a little, as UTF-16.
+    try {
+        connection.query("SELECT N'" + std::string(1000000, 'x') + "' AS v");
+        FAIL() << "expected DbError";
+    } catch (const DbError& error) {
+        EXPECT_NE(std::string(error.what()).find("1 MiB"), std::string::npos) << error.what();
+    }
+    const DbValue below =
+        connection.query("SELECT N'" + std::string(500000, 'y') + "' AS v").value(0, std::size_t{0});
+    ASSERT_TRUE(below.has_value());
+    EXPECT_EQ(below->size(), 500000u);
 }
 
 TEST_F(OpenConnectionTest, StatementTextsArriveByteForByte)

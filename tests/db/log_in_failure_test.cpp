@@ -63,5 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AnotherDriversNumbers", {kUnableToConnect, kConnectionFailed}, false, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST(WithoutConnectionString, MasksEveryCopyAndEndsWhenTheMaskContainsTheString)
+{
+    const DbError echoed("bad: CS and CS", "08001", 1);
+    EXPECT_STREQ(withoutConnectionString(echoed, "CS", "M").what(), "bad: M and M");
+    // A password of eight stars masks to the same string; the search must still end.
+    EXPECT_STREQ(withoutConnectionString(echoed, "CS", "CS").what(), "bad: CS and CS");
+    EXPECT_STREQ(withoutConnectionString(echoed, "CS", "xCSx").what(), "bad: xCSx and xCSx");
+    EXPECT_EQ(withoutConnectionString(echoed, "CS", "M").sqlState(), "08001");
+}
+
+TEST(RefusedLogIn, IsTheServersRefusalInEitherDriversWords)
+{
+    EXPECT_TRUE(isRefusedLogIn({{"28000", 18456, "[Microsoft][ODBC Driver 18 for SQL Server]Login failed"}}));
+    EXPECT_TRUE(isRefusedLogIn({{"42000", 18456, "[FreeTDS][SQL Server]Login failed for user 'SA'."},
+                                {"08001", 0, "[FreeTDS][SQL Server]Unable to connect to data source"}}));
+    EXPECT_FALSE(isRefusedLogIn({kUnableToConnect, kConnectionFailed}));
+    EXPECT_FALSE(
+        isRefusedLogIn({{"01000", 0, "[unixODBC][Driver Manager]Can't open lib 'x' : file not found"}}));
+}
+
 }  // namespace
 }  // namespace famenu

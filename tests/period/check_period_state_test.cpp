@@ -63,7 +63,11 @@ TEST(ConsistencyCheck, UnreadableValuesStopTheCheckWithoutAFinding)
         stateOf("4", "2008-04-31", "4", "3"),           // no such day
         stateOf("4", "not a date", "4", "3"),           //
         stateOf("4", "2008-04-30", "4.5", "3"),         // not a whole number
-        stateOf("32767", "2008-04-30", "4", "-32768"),  // difference outside 16 bits
+        stateOf("32767", "2008-04-30", "4", "-32768"),  // far outside the months
+        stateOf("13", "2008-04-30", "4", "3"),          // a month 13 from the server
+        stateOf("4", "2008-04-30", "13", "3"),          //
+        stateOf("4", "2008-04-30", "4", "-1"),          //
+        stateOf("65540", "2008-04-30", "4", "3"),       // would narrow to 4
     };
     for (const PeriodState& state : unreadable) {
         SCOPED_TRACE(state.latestModifiableMonth + " " + state.latestAccountingDate + " " +

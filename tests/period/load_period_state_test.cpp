@@ -1,7 +1,9 @@
 // Reading the six period values through the real driver from the stand-in.
 #include "period/load_period_state.h"
 
+#include "db/account_values.h"
 #include "db/db_error.h"
+#include "db/login_queries.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
 
@@ -162,6 +164,25 @@ TEST_F(LoadPeriodStateTest, DatabaseErrorStopsTheLoadWithTheServersText)
         EXPECT_EQ(error.nativeError(), 208);
         EXPECT_NE(std::string(error.what()).find("Invalid object name 'GL_mend'."), std::string::npos);
     }
+}
+
+TEST_F(LoadPeriodStateTest, AnAccountIdOrYearOutOfFormIsRefusedBeforeAnyRead)
+{
+    openOn("QMDATA_001_2008");
+    for (const auto& [id, year] :
+         {std::pair{"1--", "2008"}, std::pair{"0'1", "2008"}, std::pair{"001", "2008;"}}) {
+        SCOPED_TRACE(std::string(id) + " " + year);
+        EXPECT_THROW(load(id, year), AccountValueError);
+    }
+    EXPECT_TRUE(standin.batches().empty());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(LoadPeriodStateTest, TheYearListOfAnAccountIdOutOfFormIsNotRead)
+{
+    openOn("QMDATA_001_2008");
+    EXPECT_THROW(readFiscalYears(connection, "0' or '1'='1"), AccountValueError);
+    EXPECT_TRUE(standin.batches().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // databases hold afterwards, and that a failed repair changes nothing.
 #include "repair/repair_fa.h"
 
+#include "db/account_values.h"
 #include "period/check_period_state.h"
 #include "period/load_period_state.h"
 #include "support/scripted_messages.h"
@@ -200,6 +201,71 @@ TEST_F(RepairFATest, DroppedConnectionLeavesEveryDatabaseAsItWas)
     EXPECT_EQ(snapshot(standin), before);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败"), std::string::npos);
+}
+
+struct BadValueCase {
+    const char* name;
+    const char* accountId;
+    const char* fiscalYear;
+    const char* named;  // what the message names
+};
+
+class RepairWithBadValuesTest : public RepairFATest, public ::testing::WithParamInterface<BadValueCase> {};
+
+// Values that would widen statement 1 to other years or account sets, or end its text:
+// refused before anything is sent, with a message that names the account set.
+TEST_P(RepairWithBadValuesTest, SendsNothingAndNamesTheAccountSet)
+{
+    const BadValueCase& c = GetParam();
+    const auto before = snapshot(standin);
+    standin.clearLog();
+    state.accountId = c.accountId;
+    state.fiscalYear = c.fiscalYear;
+    try {
+        repair(3);
+        FAIL() << "expected AccountValueError";
+    } catch (const AccountValueError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(standin.batches().empty()) << ::testing::PrintToString(standin.batches());
+    EXPECT_EQ(snapshot(standin), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RepairWithBadValuesTest,
+                         ::testing::Values(BadValueCase{"CommentingId", "1--", "2008", "“1--”"},
+                                           BadValueCase{"QuotedId", "0'1", "2008", "“0'1”"},
+                                           BadValueCase{"TwoDigitId", "01", "2008", "“01”"},
+                                           BadValueCase{"YearWithASemicolon", "001", "2008;", "帐套 001"},
+                                           BadValueCase{"YearWithARange", "001", "2008 or 1=1", "帐套 001"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RepairFATest, AMonthBeyondTwelveInTheMonthTableIsRefusedAndRolledBack)
+{
+    standin.runScript("insert into QMDATA_001_2008..fa_VtsObject(iMonth, sModelID) values (13, 1)");
+    const auto before = snapshot(standin);
+    repair(3);
+
+    EXPECT_EQ(snapshot(standin), before);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败，数据库没有任何改动。"), std::string::npos);
+    EXPECT_NE(messages.shown()[0].text.find("“13”不在 0 到 12 之间"), std::string::npos)
+        << messages.shown()[0].text;
+}
+
+TEST_F(RepairFATest, ADateTextWithAQuoteStaysInsideItsLiteral)
+{
+    // A regional short date form may hold any text; the quote is doubled, not ended.
+    class QuotingDates : public RegionalDates {
+    public:
+        std::optional<CalendarDate> parse(std::string_view text) const override
+        {
+            return userRegionalDates().parse(text);
+        }
+        std::string formatShort(const CalendarDate&) const override { return "2008'04'15"; }
+    } dates;
+    state.closedMonth = 3;
+    RepairFA(connection, state, "2008-03-15", backup, dates, messages);
+    EXPECT_EQ(accInformation("dWritableDate"), "2008'04'15");
 }
 
 }  // namespace

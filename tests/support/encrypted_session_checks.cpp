@@ -31,6 +31,7 @@ public:
 
 void listAndRepair(ScriptedMessages& messages)
 {
+    messages.clear();
     const ListRead accounts = readAccountLabels(dbConnection());
     ASSERT_FALSE(accounts.entries.empty());
     EXPECT_EQ(accounts.entries.front(), "[001]" + std::string(kAccountName));
@@ -56,10 +57,48 @@ void logOnListAndRepair(const std::string& serverText, const std::string& passwo
     CloseDbConnection();
 }
 
+bool hasTlsRecords(const std::string& bytes)
+{
+    // Application data (23) of TLS 1.0 to 1.2, as it follows the handshake on the socket.
+    return contains(bytes, std::string("\x17\x03\x01", 3)) || contains(bytes, std::string("\x17\x03\x03", 3));
+}
+
+std::vector<unsigned char> packetTypes(const std::string& bytes)
+{
+    std::vector<unsigned char> types;
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        types.push_back(static_cast<unsigned char>(bytes[at]));
+        const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+                                   static_cast<unsigned char>(bytes[at + 3]);
+        if (length < 8)
+            break;
+        at += length;
+    }
+    return types;
+}
+
+void logOnListAndRepairAfterYes(const std::string& serverText, const std::string& password)
+{
+    ScriptedMessages messages;
+    messages.answer({MessageAnswer::Yes});
+    if (OpenDbConnection(serverText, "SA", password, messages)) {
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown().front().style, MessageStyle::YesNoDefaultNo);
+        listAndRepair(messages);
+    } else {
+        ADD_FAILURE() << "log-on refused: " << ::testing::PrintToString(messages.texts());
+    }
+    CloseDbConnection();
+}
+
 void expectOnTheWire(const WireRecorder& wire, const std::string& password, WireExpectation expected)
 {
     const std::string sent = wire.fromClient();
     const std::string received = wire.fromServer();
+    ASSERT_GT(sent.size(), 500u) << "the recording holds the session";
+    ASSERT_GT(received.size(), 500u) << "the recording holds the session";
+    EXPECT_EQ(hasTlsRecords(sent), !expected.sessionInClear);
+    EXPECT_EQ(hasTlsRecords(received), !expected.sessionInClear);
     EXPECT_FALSE(contains(sent, password));
     EXPECT_FALSE(contains(sent, utf16le(password)));
     EXPECT_EQ(contains(sent, obfuscatedAsInLogin7(password)), expected.obfuscatedPassword);

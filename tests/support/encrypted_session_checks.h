@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace famenu::testing {
 
@@ -12,11 +13,21 @@ namespace famenu::testing {
 // switches to QMDATA_001_2008 of the sample data and repairs it from month 3; each step
 // that goes wrong fails the test. Closes the connection at the end.
 void logOnListAndRepair(const std::string& serverText, const std::string& password);
+// The same against another machine that cannot encrypt: the question comes first, once,
+// and is answered Yes.
+void logOnListAndRepairAfterYes(const std::string& serverText, const std::string& password);
 
 struct WireExpectation {
     bool obfuscatedPassword;  // LOGIN7's password field readable on the wire
     bool sessionInClear;      // the statements one way, the results the other
 };
+
+// Both directions carry bytes, and where the session is not in clear, TLS records: a
+// recording that missed the session cannot pass for an encrypted one.
+bool hasTlsRecords(const std::string& bytes);
+
+// The types of the TDS packets in a recording without TLS, in order.
+std::vector<unsigned char> packetTypes(const std::string& bytes);
 
 // The password never crosses in clear; the rest as expected.
 void expectOnTheWire(const WireRecorder& wire, const std::string& password, WireExpectation expected);

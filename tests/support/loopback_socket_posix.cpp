@@ -31,10 +31,11 @@ Socket withoutDelay(int fd)
 
 }  // namespace
 
-Socket listenOnFreePort(std::uint16_t& port)
+Socket listenOnFreePort(std::uint16_t& port, const char* listenAddress)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = loopbackAddress(0);
+    address.sin_addr.s_addr = inet_addr(listenAddress);
     socklen_t length = sizeof address;
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 16) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -55,10 +56,11 @@ Socket acceptClient(Socket listening)
     return withoutDelay(fd);
 }
 
-Socket connectTo(std::uint16_t port)
+Socket connectTo(std::uint16_t port, const char* connectAddress)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = loopbackAddress(port);
+    sockaddr_in address = loopbackAddress(port);
+    address.sin_addr.s_addr = inet_addr(connectAddress);
     if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         return withoutDelay(fd);
     if (fd >= 0)

@@ -41,11 +41,12 @@ Socket withoutDelay(SOCKET socket)
 
 }  // namespace
 
-Socket listenOnFreePort(std::uint16_t& port)
+Socket listenOnFreePort(std::uint16_t& port, const char* listenAddress)
 {
     startWinsock();
     const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address = loopbackAddress(0);
+    address.sin_addr.s_addr = inet_addr(listenAddress);
     int length = sizeof address;
     if (socket == INVALID_SOCKET || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(socket, 16) != 0 ||
@@ -63,11 +64,12 @@ Socket acceptClient(Socket listening)
     return withoutDelay(::accept(native(listening), nullptr, nullptr));
 }
 
-Socket connectTo(std::uint16_t port)
+Socket connectTo(std::uint16_t port, const char* connectAddress)
 {
     startWinsock();
     const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    const sockaddr_in address = loopbackAddress(port);
+    sockaddr_in address = loopbackAddress(port);
+    address.sin_addr.s_addr = inet_addr(connectAddress);
     if (socket != INVALID_SOCKET &&
         ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         return withoutDelay(socket);

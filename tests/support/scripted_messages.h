@@ -26,7 +26,7 @@ public:
         if (shown.title.empty())
             shown.title = std::string(kApplicationTitle);
         shown_.push_back(std::move(shown));
-        if (message.style != MessageStyle::YesNo)
+        if (!isQuestion(message.style))
             return MessageAnswer::Ok;
         if (answers_.empty())
             return MessageAnswer::Yes;

@@ -14,6 +14,7 @@ standin::ServerOptions serverOptions(const StandinConfig& config)
     options.port = 0;
     options.saPassword = config.saPassword;
     options.encryption = config.encryption;
+    options.version = config.version;
     if (config.sampleData)
         options.scripts = sampleDataScripts();
     return options;

@@ -23,6 +23,7 @@ struct StandinConfig {
     bool sampleData = true;  // run the scripts of sample-data/ at start
     // As a stock SQL Server: TLS offered, the log-in record encrypted at least.
     standin::EncryptionSetting encryption = standin::EncryptionSetting::Login;
+    standin::ServerVersion version = standin::currentServerVersion();  // the release it plays
 };
 
 // The sample scripts in the order they must run: qmsystem.sql, then the others by name.

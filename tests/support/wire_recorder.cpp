@@ -41,6 +41,7 @@ struct WireRecorder::State {
     std::uint16_t serverPort = 0;
     Relay relay = Relay::Faithful;
     std::uint16_t port = 0;
+    std::string listenAddress;
     loopback::Socket listening = loopback::kNoSocket;
     std::atomic<bool> stopping = false;
     std::thread acceptor;
@@ -133,7 +134,8 @@ struct WireRecorder::State {
     {
         stopping = true;
         // A connection of its own wakes the acceptor, on every platform alike.
-        if (const loopback::Socket wake = loopback::connectTo(port); wake != loopback::kNoSocket)
+        if (const loopback::Socket wake = loopback::connectTo(port, listenAddress.c_str());
+            wake != loopback::kNoSocket)
             loopback::closeSocket(wake);
         acceptor.join();
         loopback::closeSocket(listening);
@@ -147,13 +149,15 @@ struct WireRecorder::State {
     }
 };
 
-WireRecorder::WireRecorder(std::uint16_t serverPort, Relay relay) : state_(std::make_unique<State>())
+WireRecorder::WireRecorder(std::uint16_t serverPort, Relay relay, std::string listenAddress)
+    : state_(std::make_unique<State>())
 {
     state_->serverPort = serverPort;
     state_->relay = relay;
-    state_->listening = loopback::listenOnFreePort(state_->port);
+    state_->listenAddress = std::move(listenAddress);
+    state_->listening = loopback::listenOnFreePort(state_->port, state_->listenAddress.c_str());
     if (state_->listening == loopback::kNoSocket)
-        throw std::runtime_error("the wire recorder cannot listen on 127.0.0.1");
+        throw std::runtime_error("the wire recorder cannot listen on " + state_->listenAddress);
     state_->acceptor = std::thread([state = state_.get()] { state->acceptLoop(); });
 }
 
@@ -164,7 +168,7 @@ WireRecorder::~WireRecorder()
 
 std::string WireRecorder::serverText() const
 {
-    return "127.0.0.1," + std::to_string(state_->port);
+    return state_->listenAddress + "," + std::to_string(state_->port);
 }
 
 std::string WireRecorder::fromClient() const

@@ -18,12 +18,14 @@ enum class Relay {
 
 class WireRecorder {
 public:
-    explicit WireRecorder(std::uint16_t serverPort, Relay relay = Relay::Faithful);
+    // The relay listens on listenAddress: 127.0.0.2 stands for another machine.
+    explicit WireRecorder(std::uint16_t serverPort, Relay relay = Relay::Faithful,
+                          std::string listenAddress = "127.0.0.1");
     ~WireRecorder();  // ends every relayed connection
     WireRecorder(const WireRecorder&) = delete;
     WireRecorder& operator=(const WireRecorder&) = delete;
 
-    std::string serverText() const;  // "127.0.0.1,<port>" of the relay, as a user types it
+    std::string serverText() const;  // "<listen address>,<port>" of the relay, as a user types it
 
     // Everything each side sent so far, the relayed connections one after another.
     std::string fromClient() const;

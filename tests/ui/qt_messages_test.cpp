@@ -49,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, MessageAnswer::Yes},
                       StyleCase{"YesNoAnsweredNo", MessageStyle::YesNo, QMessageBox::NoIcon,
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No, MessageAnswer::No},
+                      StyleCase{"YesNoWithNoAsDefaultAnsweredYes", MessageStyle::YesNoDefaultNo,
+                                QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                                MessageAnswer::Yes},
                       StyleCase{"Exclamation", MessageStyle::ExclamationOk, QMessageBox::Warning,
                                 QMessageBox::Ok, QMessageBox::Ok, MessageAnswer::Ok},
                       StyleCase{"Information", MessageStyle::InformationOk, QMessageBox::Information,
@@ -69,6 +72,17 @@ TEST(QtMessagesTest, UntitledBoxCarriesTheApplicationTitleAndShowsLineBreaksAndD
 
     EXPECT_EQ(messages.show(Message{"第一行\r\n\n第二行", MessageStyle::YesNo, {}, "语句"}),
               MessageAnswer::No);
+}
+
+TEST(QtMessagesTest, AQuestionWhoseSafeAnswerIsNoOffersNoAsTheDefaultAndAClosedBoxAnswersNo)
+{
+    QtMessages messages;
+    const auto answer = answerNextModal<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+        box.reject();
+    });
+
+    EXPECT_EQ(messages.show("问题", MessageStyle::YesNoDefaultNo), MessageAnswer::No);
 }
 
 TEST(QtMessagesTest, StandardButtonsReadInChinese)

@@ -33,6 +33,9 @@ protected:
     {
         WindowTest::SetUp();
         appState().startMonth = 1;
+        // As the login window leaves them: the repair refuses values out of form.
+        appState().accountId = "001";
+        appState().fiscalYear = "2008";
         owner = new QWidget;  // a window, so the fixture's tear-down deletes it
         owner->show();
     }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace famenu {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(WineOdbc, TheWindowsPreferenceEndsWithTheFreeTdsDriver)
 {
     // Wine lists the host's drivers; of the Windows preference only the last is there.
     const odbc::EnvironmentHandle environment = odbc::allocateEnvironment();
-    EXPECT_EQ(findDriver(environment.get()), "FreeTDS");
+    EXPECT_EQ(findDrivers(environment.get()), std::vector<std::string>{"FreeTDS"});
 }
 
 TEST_F(WineOdbc, OpensOnMasterAndReadsTheChineseAccountName)

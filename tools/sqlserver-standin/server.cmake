@@ -4,6 +4,7 @@ target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/byte_buffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/text_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/socket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/server_version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tls_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tls_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/client_stream.cpp

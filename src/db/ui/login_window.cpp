@@ -1,5 +1,6 @@
 #include "db/ui/login_window.h"
 
+#include "db/account_values.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/mod_function.h"
@@ -231,6 +232,7 @@ void LoginWindow::logIn()
         return;
     runHandler(windowMessages(), [this] {
         AppState& state = appState();
+        requireAccountValues(state.accountId, state.fiscalYear);
         state.accountDatabase = suite::accountDatabaseName(state.accountId, state.fiscalYear);
         dbConnection().setDefaultDatabase(state.accountDatabase);
         emit loggedIn();

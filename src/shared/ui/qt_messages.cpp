@@ -33,6 +33,11 @@ void applyStyle(QMessageBox& box, MessageStyle style)
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::Yes);
             break;
+        case MessageStyle::YesNoDefaultNo:
+            box.setIcon(QMessageBox::NoIcon);
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
+            break;
         case MessageStyle::ExclamationOk:
             box.setIcon(QMessageBox::Warning);
             box.setStandardButtons(QMessageBox::Ok);
@@ -66,7 +71,7 @@ MessageAnswer QtMessages::show(const Message& message)
         case QMessageBox::No:
             return MessageAnswer::No;
         default:
-            return message.style == MessageStyle::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+            return isQuestion(message.style) ? MessageAnswer::No : MessageAnswer::Ok;
     }
 }
 

@@ -60,7 +60,7 @@ public:
         if (!session)
             return;
         SessionGuard guard(std::move(session));
-        RequestHandler handler(*guard);
+        RequestHandler handler(*guard, shared_.version);
         while (const auto message = reader_.read()) {
             if (!handle(*message, *guard, handler))
                 return;
@@ -89,16 +89,18 @@ private:
         if (protection == Protection::LoginOnly)
             stream_.stopEncrypting();
         if (!equalsIgnoringCase(login.userName, "sa") || login.password != shared_.saPassword) {
-            send(loginFailedReply(login.userName));
+            send(loginFailedReply(shared_.version, login.userName));
             return nullptr;
         }
         auto session = shared_.engine.openSession("master");
         if (!login.database.empty() && session->useDatabase(login.database)) {
-            send(loginFailedReply(login.userName, {cannotOpenDatabaseMessage(login.database)}));
+            send(loginFailedReply(shared_.version, login.userName,
+                                  {cannotOpenDatabaseMessage(login.database)}));
             return nullptr;
         }
         const std::size_t packetSize = negotiatedPacketSize(login.packetSize);
-        send(loginAcceptedReply(session->currentDatabase(), static_cast<std::uint32_t>(packetSize)));
+        send(loginAcceptedReply(shared_.version, session->currentDatabase(),
+                                static_cast<std::uint32_t>(packetSize)));
         packetSize_ = packetSize;
         return session;
     }
@@ -107,7 +109,7 @@ private:
     Protection negotiateEncryption(std::span<const std::uint8_t> preLogin)
     {
         const EncryptionAnswer answer = answerEncryption(shared_.encryption, requestedEncryption(preLogin));
-        send(preLoginReply(answer.reply));
+        send(preLoginReply(answer.reply, shared_.version));
         if (answer.protection == Protection::LoginOnly || answer.protection == Protection::Whole) {
             auto session = std::make_unique<TlsSession>(*shared_.tls);
             runTlsHandshake(reader_, stream_, *session);
@@ -129,12 +131,13 @@ private:
                 return true;
             }
             case packet_type::attention:
-                send(attentionReply());
+                send(attentionReply(shared_.version));
                 return true;
             case packet_type::rpc:
                 send(errorReply(
                     {2812, 62, 16,
-                     "Could not find stored procedure '" + rpcProcedureName(message.payload) + "'."}));
+                     "Could not find stored procedure '" + rpcProcedureName(message.payload) + "'."},
+                    shared_.version));
                 return true;
             default:
                 throw ProtocolError("unexpected packet type");
@@ -152,13 +155,13 @@ private:
                 case Wait::Elapsed:
                     break;
                 case Wait::Cancelled:
-                    send(attentionReply());
+                    send(attentionReply(shared_.version));
                     return true;
                 case Wait::Disconnected:
                     return false;
             }
         }
-        send(fault.failure ? errorReply(*fault.failure) : handler.runBatch(sql));
+        send(fault.failure ? errorReply(*fault.failure, shared_.version) : handler.runBatch(sql));
         return true;
     }
 

@@ -20,7 +20,8 @@ struct ServerShared {
     RequestLog& log;
     const std::atomic<bool>& stopping;  // once set, no reply leaves any more
     EncryptionSetting encryption;
-    const TlsContext* tls;  // the server's certificate; null when encryption is off
+    const ServerVersion& version;  // the release it plays
+    const TlsContext* tls;         // the server's certificate; null when encryption is off
 };
 
 // Serves the client on `socket` until it disconnects, sends garbage, or the socket is

@@ -94,6 +94,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             if (!setting)
                 throw CommandLineError("--encryption wants off, login or required, got " + value);
             line.options.encryption = *setting;
+        } else if (option == "--server-version") {
+            const auto version = parseServerVersion(value);
+            if (!version)
+                throw CommandLineError("--server-version wants 2000, 2005, 2008, 2012 or 2019, got " + value);
+            line.options.version = *version;
         } else if (option == "--tls-cert") {
             line.options.tlsCertificate = value;
         } else if (option == "--tls-key") {
@@ -125,6 +130,9 @@ A TDS server on SQLite that stands in for SQL Server in tests and demos.
   --encryption MODE         off: no encryption offered; login (default): offered, and the log-in
                             record is encrypted even for a client that asks for none; required:
                             the whole connection is encrypted, a client that cannot is refused
+  --server-version YEAR     play an older SQL Server: 2000 (TDS 7.1, no encryption at all),
+                            2005 (TDS 7.2) or 2008 (TDS 7.3) with TLS 1.0 only, 2012 or 2019
+                            (TDS 7.4, TLS 1.2); default: a current one (16.0, TDS 7.4, TLS 1.2)
   --tls-cert FILE           the certificate (PEM) for TLS, with --tls-key; without them a
   --tls-key FILE            self-signed certificate is made at start
   --fail REGEX=NUMBER:TEXT  batches matching REGEX fail with error NUMBER and TEXT (repeatable)

@@ -66,13 +66,6 @@ ServerMessage engineFailure(const std::exception& e)
     return {50000, 1, 16, std::string("The stand-in's engine failed: ") + e.what()};
 }
 
-Bytes doneOnly()
-{
-    TokenWriter tokens;
-    tokens.done(done_status::final);
-    return tokens.take();
-}
-
 void writeError(TokenWriter& tokens, ServerMessage error)
 {
     error.severity = std::max<std::uint8_t>(error.severity, 11);  // the client must see an ERROR, not an INFO
@@ -116,17 +109,24 @@ void writeBatchResult(TokenWriter& tokens, const BatchResult& result, const std:
 
 }  // namespace
 
-Bytes errorReply(const ServerMessage& error)
+Bytes errorReply(const ServerMessage& error, const ServerVersion& version)
 {
-    TokenWriter tokens;
+    TokenWriter tokens(version);
     writeError(tokens, error);
     return tokens.take();
 }
 
-Bytes attentionReply()
+Bytes attentionReply(const ServerVersion& version)
 {
-    TokenWriter tokens;
+    TokenWriter tokens(version);
     tokens.done(done_status::attention);
+    return tokens.take();
+}
+
+Bytes RequestHandler::doneOnly() const
+{
+    TokenWriter tokens(version_);
+    tokens.done(done_status::final);
     return tokens.take();
 }
 
@@ -135,7 +135,7 @@ Bytes RequestHandler::runBatch(std::string_view sql)
     try {
         return dispatchBatch(sql);
     } catch (const std::exception& e) {
-        return errorReply(engineFailure(e));
+        return errorReply(engineFailure(e), version_);
     }
 }
 
@@ -144,7 +144,7 @@ Bytes RequestHandler::runTransaction(const TransactionRequest& request)
     try {
         applyTransaction(request);
     } catch (const std::exception& e) {
-        return errorReply(engineFailure(e));
+        return errorReply(engineFailure(e), version_);
     }
     return doneOnly();
 }
@@ -164,7 +164,7 @@ Bytes RequestHandler::dispatchBatch(std::string_view sql)
 
     const std::string databaseBefore = session_.currentDatabase();
     const BatchResult result = session_.execute(sql);
-    TokenWriter tokens;
+    TokenWriter tokens(version_);
     writeBatchResult(tokens, result, databaseBefore);
     return tokens.take();
 }
@@ -173,9 +173,9 @@ Bytes RequestHandler::useDatabase(std::string_view name)
 {
     const std::string before = session_.currentDatabase();
     if (const auto error = session_.useDatabase(name))
-        return errorReply(*error);
+        return errorReply(*error, version_);
     const std::string now = session_.currentDatabase();
-    TokenWriter tokens;
+    TokenWriter tokens(version_);
     tokens.envChange(env_change::database, now, before);
     tokens.message(databaseChangedMessage(now));
     tokens.done(done_status::final);

@@ -4,6 +4,7 @@
 // engine: USE [db], the transaction batches of TDS 7.1, and the type-info query.
 #include "byte_buffer.h"
 #include "engine.h"
+#include "server_version.h"
 #include "tds_requests.h"
 
 #include <string_view>
@@ -12,7 +13,7 @@ namespace standin {
 
 class RequestHandler {
 public:
-    explicit RequestHandler(Session& session) : session_(session) {}
+    RequestHandler(Session& session, const ServerVersion& version) : session_(session), version_(version) {}
 
     Bytes runBatch(std::string_view sql);
     Bytes runTransaction(const TransactionRequest& request);
@@ -20,14 +21,16 @@ public:
 private:
     Bytes dispatchBatch(std::string_view sql);
     Bytes useDatabase(std::string_view name);
+    Bytes doneOnly() const;
     void applyTransaction(const TransactionRequest& request);
 
     Session& session_;
+    ServerVersion version_;
 };
 
 // The tokens for a batch that failed with `error` (ERROR, then DONE with the error bit).
-Bytes errorReply(const ServerMessage& error);
+Bytes errorReply(const ServerMessage& error, const ServerVersion& version);
 // The answer to an ATTENTION: DONE with the attention bit.
-Bytes attentionReply();
+Bytes attentionReply(const ServerVersion& version);
 
 }  // namespace standin

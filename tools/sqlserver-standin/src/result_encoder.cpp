@@ -383,7 +383,10 @@ void writeResultSet(TokenWriter& tokens, const std::vector<ColumnInfo>& columns,
     out.u8(tokenColMetadata);
     out.u16(static_cast<std::uint16_t>(columns.size()));
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        out.u32(0);  // user type
+        if (tokens.version().legacyTds71())
+            out.u16(0);  // user type
+        else
+            out.u32(0);
         out.u16(columns[i].nullable ? flagsNullable : flagsNotNull);
         writeTypeInfo(out, columns[i], wire[i]);
         tokens.bVarChar(columns[i].name);

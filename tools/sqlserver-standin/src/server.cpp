@@ -27,6 +27,8 @@ Server::Server(const ServerOptions& options) : Server(options, makeSqliteEngine(
 Server::Server(ServerOptions options, std::unique_ptr<Engine> engine)
     : options_(std::move(options)), engine_(std::move(engine))
 {
+    if (options_.version.tls == TlsRange::None)
+        options_.encryption = EncryptionSetting::Off;
 }
 
 Server::~Server()
@@ -62,8 +64,10 @@ void Server::prepareTls()
 {
     if (options_.encryption == EncryptionSetting::Off || tls_)
         return;
-    tls_ = options_.tlsCertificate.empty() ? TlsContext::selfSigned()
-                                           : TlsContext::fromFiles(options_.tlsCertificate, options_.tlsKey);
+    const TlsRange range = options_.version.tls;
+    tls_ = options_.tlsCertificate.empty()
+               ? TlsContext::selfSigned(range)
+               : TlsContext::fromFiles(options_.tlsCertificate, options_.tlsKey, range);
 }
 
 void Server::stop()
@@ -111,7 +115,7 @@ void Server::startClient(Socket socket)
     client.thread = std::thread([this, &client, id] {
         serveClient(client.socket, id,
                     {*engine_, options_.saPassword, faults_, log_, stopping_, options_.encryption,
-                     tls_ ? &*tls_ : nullptr});
+                     options_.version, tls_ ? &*tls_ : nullptr});
         const std::lock_guard finishedLock(clientsMutex_);
         client.finished = true;
     });

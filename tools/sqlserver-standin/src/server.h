@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "fault_rules.h"
 #include "request_log.h"
+#include "server_version.h"
 #include "socket.h"
 #include "tds_encryption.h"
 #include "tls_context.h"
@@ -27,10 +28,11 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     std::uint16_t port = 0;  // 0: a free port
     std::string saPassword;
-    std::vector<std::filesystem::path> scripts;  // run in order at start (GO-separated T-SQL)
-    std::filesystem::path dataDirectory;         // empty: in memory
-    std::filesystem::path logFile;               // empty: no file
-    EncryptionSetting encryption = EncryptionSetting::Login;
+    std::vector<std::filesystem::path> scripts;               // run in order at start (GO-separated T-SQL)
+    std::filesystem::path dataDirectory;                      // empty: in memory
+    std::filesystem::path logFile;                            // empty: no file
+    EncryptionSetting encryption = EncryptionSetting::Login;  // a release without TLS: Off whatever is set
+    ServerVersion version = currentServerVersion();
     std::filesystem::path tlsCertificate;  // PEM; with tlsKey, else a self-signed one made at start
     std::filesystem::path tlsKey;
 };

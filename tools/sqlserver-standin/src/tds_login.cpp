@@ -73,9 +73,10 @@ std::uint8_t requestedEncryption(std::span<const std::uint8_t> request)
     return encryption;
 }
 
-Bytes preLoginReply(std::uint8_t encryption)
+Bytes preLoginReply(std::uint8_t encryption, const ServerVersion& version)
 {
-    // Two options, then the terminator, then their data: version 16.0.4096.0, encryption.
+    // Two options, then the terminator, then their data: the version (major, minor,
+    // build big-endian, sub-build), then the encryption answer.
     return Bytes{preLoginVersion,
                  0x00,
                  0x0b,
@@ -87,10 +88,10 @@ Bytes preLoginReply(std::uint8_t encryption)
                  0x00,
                  0x01,
                  preLoginTerminator,
-                 0x10,
-                 0x00,
-                 0x10,
-                 0x00,
+                 version.major,
+                 version.minor,
+                 static_cast<std::uint8_t>(version.build >> 8),
+                 static_cast<std::uint8_t>(version.build & 0xff),
                  0x00,
                  0x00,
                  encryption};
@@ -139,9 +140,10 @@ ServerMessage cannotOpenDatabaseMessage(std::string_view database)
         "Cannot open database \"" + std::string(database) + "\" requested by the login. The login failed."};
 }
 
-Bytes loginFailedReply(std::string_view userName, const std::vector<ServerMessage>& first)
+Bytes loginFailedReply(const ServerVersion& version, std::string_view userName,
+                       const std::vector<ServerMessage>& first)
 {
-    TokenWriter tokens;
+    TokenWriter tokens(version);
     for (const auto& message : first)
         tokens.message(message);
     tokens.message(loginFailedMessage(userName));
@@ -149,9 +151,9 @@ Bytes loginFailedReply(std::string_view userName, const std::vector<ServerMessag
     return tokens.take();
 }
 
-Bytes loginAcceptedReply(std::string_view database, std::uint32_t packetSize)
+Bytes loginAcceptedReply(const ServerVersion& version, std::string_view database, std::uint32_t packetSize)
 {
-    TokenWriter tokens;
+    TokenWriter tokens(version);
     tokens.envChange(env_change::database, database, "master");
     tokens.message({5701, 2, 0, "Changed database context to '" + std::string(database) + "'."});
     tokens.envChangeCollation();

@@ -2,6 +2,7 @@
 // The opening of a connection: PRELOGIN and LOGIN7.
 #include "byte_buffer.h"
 #include "engine.h"
+#include "server_version.h"
 
 #include <cstdint>
 #include <span>
@@ -24,8 +25,8 @@ struct LoginRequest {
 // The ENCRYPTION value of a PRELOGIN request; NOT_SUP when the request has none.
 // ProtocolError when its option table is broken.
 std::uint8_t requestedEncryption(std::span<const std::uint8_t> request);
-// The reply: version 16.0.4096.0 and the server's ENCRYPTION answer.
-Bytes preLoginReply(std::uint8_t encryption);
+// The reply: the release's version and the server's ENCRYPTION answer.
+Bytes preLoginReply(std::uint8_t encryption, const ServerVersion& version);
 
 // ProtocolError when a length or an offset points outside the request.
 LoginRequest parseLogin7(std::span<const std::uint8_t> payload);
@@ -33,11 +34,12 @@ LoginRequest parseLogin7(std::span<const std::uint8_t> payload);
 std::string decodePassword(std::span<const std::uint8_t> obfuscated);
 
 // ERROR 18456 (after `first`, e.g. 4060, if given) and DONE with the error bit.
-Bytes loginFailedReply(std::string_view userName, const std::vector<ServerMessage>& first = {});
+Bytes loginFailedReply(const ServerVersion& version, std::string_view userName,
+                       const std::vector<ServerMessage>& first = {});
 ServerMessage loginFailedMessage(std::string_view userName);
 ServerMessage cannotOpenDatabaseMessage(std::string_view database);
 // ENVCHANGE database, INFO 5701, ENVCHANGE collation, LOGINACK, ENVCHANGE packet size, DONE.
-Bytes loginAcceptedReply(std::string_view database, std::uint32_t packetSize);
+Bytes loginAcceptedReply(const ServerVersion& version, std::string_view database, std::uint32_t packetSize);
 
 // The packet size a client asked for, within the sizes TDS allows.
 std::size_t negotiatedPacketSize(std::uint32_t requested);

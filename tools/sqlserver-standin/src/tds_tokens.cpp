@@ -13,8 +13,6 @@ constexpr std::uint8_t tokenDone = 0xFD;
 
 constexpr std::size_t maximumMessageUnits = 2047;  // what a server's message text may hold
 constexpr std::uint8_t sqlInterfaceTsql = 1;
-constexpr std::uint8_t tds74[4] = {0x74, 0x00, 0x00, 0x04};
-constexpr std::uint8_t serverVersion[4] = {16, 0, 0x10, 0x00};  // 16.0.4096
 
 // Writes a u16 length placeholder; the returned object fills it in when it goes.
 class LengthPrefix {
@@ -82,7 +80,10 @@ void TokenWriter::message(const ServerMessage& message)
     out_.append(text);
     bVarChar(serverName);
     bVarChar("");
-    out_.i32(1);  // line
+    if (version_.legacyTds71())
+        out_.u16(1);  // line
+    else
+        out_.i32(1);
 }
 
 void TokenWriter::loginAck()
@@ -90,9 +91,12 @@ void TokenWriter::loginAck()
     out_.u8(tokenLoginAck);
     LengthPrefix length(out_);
     out_.u8(sqlInterfaceTsql);
-    out_.append(tds74);
+    out_.append(version_.tdsVersion);
     bVarChar(programName);
-    out_.append(serverVersion);
+    out_.u8(version_.major);
+    out_.u8(version_.minor);
+    out_.u8(static_cast<std::uint8_t>(version_.build >> 8));
+    out_.u8(static_cast<std::uint8_t>(version_.build & 0xff));
 }
 
 void TokenWriter::done(std::uint16_t status, std::uint64_t rowCount)
@@ -100,7 +104,10 @@ void TokenWriter::done(std::uint16_t status, std::uint64_t rowCount)
     out_.u8(tokenDone);
     out_.u16(status);
     out_.u16(0);  // current command: clients do not look at it
-    out_.u64(rowCount);
+    if (version_.legacyTds71())
+        out_.u32(static_cast<std::uint32_t>(rowCount));
+    else
+        out_.u64(rowCount);
 }
 
 }  // namespace standin

@@ -1,7 +1,9 @@
 #pragma once
-// The reply tokens of TDS 7.2+ that the stand-in sends (result sets: result_encoder.h).
+// The reply tokens that the stand-in sends (result sets: result_encoder.h), in the layout
+// of the TDS version its release speaks.
 #include "byte_buffer.h"
 #include "engine.h"
+#include "server_version.h"
 
 #include <array>
 #include <cstdint>
@@ -36,6 +38,8 @@ Bytes utf16Clipped(std::string_view utf8, std::size_t maxUnits);
 
 class TokenWriter {
 public:
+    explicit TokenWriter(const ServerVersion& version) : version_(version) {}
+
     void envChange(std::uint8_t type, std::string_view newValue, std::string_view oldValue);
     void envChangeCollation();
     // ERROR for severity above 10, INFO otherwise.
@@ -45,9 +49,11 @@ public:
 
     void bVarChar(std::string_view utf8);  // u8 length in characters, UTF-16LE
     ByteWriter& out() { return out_; }
+    const ServerVersion& version() const { return version_; }
     Bytes take() { return out_.take(); }
 
 private:
+    ServerVersion version_;
     ByteWriter out_;
 };
 

@@ -70,20 +70,28 @@ std::string openSslFailure(const std::string& what)
     return text;
 }
 
-TlsContext::TlsContext() : context_(SSL_CTX_new(TLS_server_method()), SSL_CTX_free)
+TlsContext::TlsContext(TlsRange range) : context_(SSL_CTX_new(TLS_server_method()), SSL_CTX_free)
 {
     if (!context_)
         throw TlsError(openSslFailure("TLS context"));
-    // TDS 7.x servers speak TLS 1.2 at most. With 1.3 the session tickets that follow the
-    // handshake would reach a client that encrypts only its log-in record where it expects
-    // clear TDS again.
-    check(static_cast<int>(SSL_CTX_set_max_proto_version(context_.get(), TLS1_2_VERSION)), "TLS version");
+    if (range == TlsRange::Tls10Only) {
+        // An old release: TLS 1.0 alone, which OpenSSL allows only at security level 0.
+        SSL_CTX_set_security_level(context_.get(), 0);
+        check(static_cast<int>(SSL_CTX_set_min_proto_version(context_.get(), TLS1_VERSION)), "TLS version");
+        check(static_cast<int>(SSL_CTX_set_max_proto_version(context_.get(), TLS1_VERSION)), "TLS version");
+    } else {
+        // TDS 7.x servers speak TLS 1.2 at most. With 1.3 the session tickets that follow the
+        // handshake would reach a client that encrypts only its log-in record where it expects
+        // clear TDS again.
+        check(static_cast<int>(SSL_CTX_set_max_proto_version(context_.get(), TLS1_2_VERSION)), "TLS version");
+    }
     SSL_CTX_set_options(context_.get(), SSL_OP_NO_TICKET);
 }
 
-TlsContext TlsContext::fromFiles(const std::filesystem::path& certificate, const std::filesystem::path& key)
+TlsContext TlsContext::fromFiles(const std::filesystem::path& certificate, const std::filesystem::path& key,
+                                 TlsRange range)
 {
-    TlsContext context;
+    TlsContext context(range);
     check(SSL_CTX_use_certificate_chain_file(context.get(), certificate.c_str()),
           "reading the certificate " + certificate.string());
     check(SSL_CTX_use_PrivateKey_file(context.get(), key.c_str(), SSL_FILETYPE_PEM),
@@ -92,14 +100,14 @@ TlsContext TlsContext::fromFiles(const std::filesystem::path& certificate, const
     return context;
 }
 
-TlsContext TlsContext::selfSigned()
+TlsContext TlsContext::selfSigned(TlsRange range)
 {
     // An EC key: made in a millisecond, where an RSA one would slow every start of a test server.
     const KeyPointer key(EVP_EC_gen("P-256"));
     if (!key)
         throw TlsError(openSslFailure("making a key"));
     const CertificatePointer certificate = selfSignedCertificate(key.get());
-    TlsContext context;
+    TlsContext context(range);
     check(SSL_CTX_use_certificate(context.get(), certificate.get()), "using the certificate");
     check(SSL_CTX_use_PrivateKey(context.get(), key.get()), "using the key");
     return context;

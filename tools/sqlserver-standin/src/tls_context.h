@@ -1,6 +1,8 @@
 #pragma once
 // The server's side of TLS: its certificate and key in an OpenSSL context that every
 // connection shares.
+#include "server_version.h"
+
 #include <filesystem>
 #include <memory>
 #include <openssl/types.h>
@@ -17,14 +19,15 @@ public:
 class TlsContext {
 public:
     // PEM files; TlsError when one cannot be read or the key does not belong to the certificate.
-    static TlsContext fromFiles(const std::filesystem::path& certificate, const std::filesystem::path& key);
+    static TlsContext fromFiles(const std::filesystem::path& certificate, const std::filesystem::path& key,
+                                TlsRange range);
     // A fresh key and a self-signed certificate, as SQL Server makes itself one when none is configured.
-    static TlsContext selfSigned();
+    static TlsContext selfSigned(TlsRange range);
 
     SSL_CTX* get() const { return context_.get(); }
 
 private:
-    TlsContext();
+    explicit TlsContext(TlsRange range);
     std::shared_ptr<SSL_CTX> context_;
 };
 

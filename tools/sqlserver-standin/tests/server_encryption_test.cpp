@@ -181,7 +181,8 @@ private:
 TEST(TlsSession, PresentsTheGivenCertificateSpeaksTls12AndCarriesDataBothWays)
 {
     const CertificateFiles files("given");
-    const TlsContext context = TlsContext::fromFiles(files.certificatePath(), files.keyPath());
+    const TlsContext context =
+        TlsContext::fromFiles(files.certificatePath(), files.keyPath(), TlsRange::UpToTls12);
     TlsSession server(context);
     MemoryClient client;
     client.handshakeWith(server);
@@ -204,7 +205,7 @@ TEST(TlsSession, PresentsTheGivenCertificateSpeaksTls12AndCarriesDataBothWays)
 
 TEST(TlsSession, SelfSignedCertificateNamesItselfAsIssuer)
 {
-    const TlsContext context = TlsContext::selfSigned();
+    const TlsContext context = TlsContext::selfSigned(TlsRange::UpToTls12);
     TlsSession server(context);
     MemoryClient client;
     client.handshakeWith(server);
@@ -216,7 +217,7 @@ TEST(TlsSession, SelfSignedCertificateNamesItselfAsIssuer)
 
 TEST(TlsSession, GarbageInTheHandshakeIsATlsError)
 {
-    const TlsContext context = TlsContext::selfSigned();
+    const TlsContext context = TlsContext::selfSigned(TlsRange::UpToTls12);
     TlsSession server(context);
     EXPECT_THROW(server.handshake(Bytes(64, 0xee)), TlsError);
 }
@@ -225,9 +226,13 @@ TEST(TlsContext, UnusableFilesAreRefused)
 {
     const CertificateFiles one("one");
     const CertificateFiles other("other");
-    EXPECT_THROW(TlsContext::fromFiles(one.certificatePath(), other.keyPath()), TlsError);
-    EXPECT_THROW(TlsContext::fromFiles(one.certificatePath(), one.keyPath().string() + ".missing"), TlsError);
-    EXPECT_THROW(TlsContext::fromFiles(one.keyPath(), one.keyPath()), TlsError) << "a key is no certificate";
+    EXPECT_THROW(TlsContext::fromFiles(one.certificatePath(), other.keyPath(), TlsRange::UpToTls12),
+                 TlsError);
+    EXPECT_THROW(TlsContext::fromFiles(one.certificatePath(), one.keyPath().string() + ".missing",
+                                       TlsRange::UpToTls12),
+                 TlsError);
+    EXPECT_THROW(TlsContext::fromFiles(one.keyPath(), one.keyPath(), TlsRange::UpToTls12), TlsError)
+        << "a key is no certificate";
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST(TdsLogin, PreLoginRequestGivesItsEncryptionAndBrokenTablesAreRejected)
     EXPECT_EQ(requestedEncryption(request), prelogin_encryption::off);
     const Bytes withoutEncryption = {0x00, 0x00, 0x06, 0x00, 0x06, 0xff, 9, 0, 0, 0, 0, 0};
     EXPECT_EQ(requestedEncryption(withoutEncryption), prelogin_encryption::notSupported);
-    EXPECT_EQ(preLoginReply(prelogin_encryption::on).back(), prelogin_encryption::on);
+    EXPECT_EQ(preLoginReply(prelogin_encryption::on, currentServerVersion()).back(), prelogin_encryption::on);
     EXPECT_THROW(requestedEncryption(Bytes{0x00, 0x00, 0x06, 0x00, 0x40, 0xff}), ProtocolError);
     EXPECT_THROW(requestedEncryption(Bytes{0x00, 0x00, 0x06}), ProtocolError);
     EXPECT_THROW(requestedEncryption(Bytes{}), ProtocolError);
