@@ -73,9 +73,21 @@ void CloseDbConnection()
     releaseDbConnection();
 }
 
+std::string accountIdFromLabel(std::string_view label)
+{
+    return std::string(characters(label, 1, 3));
+}
+
 void SetAccountFromLabel(std::string_view label)
 {
-    appState().accountId = std::string(characters(label, 1, 3));
+    appState().accountId = accountIdFromLabel(label);
+}
+
+void useAccountDatabase()
+{
+    AppState& state = appState();
+    state.accountDatabase = suite::accountDatabaseName(state.accountId, state.fiscalYear);
+    dbConnection().setDefaultDatabase(state.accountDatabase);
 }
 
 }  // namespace famenu
