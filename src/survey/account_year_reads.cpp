@@ -41,7 +41,8 @@ bool sameEntryName(std::string_view stored, std::string_view wanted)
         stored.remove_suffix(1);
     return stored.size() == wanted.size() &&
            std::equal(stored.begin(), stored.end(), wanted.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            });
 }
 
@@ -67,7 +68,8 @@ std::optional<std::string> firstRowValue(const ResultSet& result, std::string_vi
 
 std::string closedMonthQuery(std::string_view accountDatabase)
 {
-    return "SELECT MAX(iperiod) AS flagFa FROM " + bracketed(accountDatabase) + "..GL_mend WHERE (bflag_FA = 1)";
+    return "SELECT MAX(iperiod) AS flagFa FROM " + bracketed(accountDatabase) +
+           "..GL_mend WHERE (bflag_FA = 1)";
 }
 
 std::string accInformationQuery(std::string_view accountDatabase)

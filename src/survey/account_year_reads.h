@@ -11,7 +11,7 @@
 namespace famenu {
 
 struct AccountYearValues {
-    PeriodState state;                     // "" for a missing value
+    PeriodState state;                      // "" for a missing value
     std::vector<std::string_view> missing;  // the missing values' names, in the main window's read order
 };
 

@@ -74,7 +74,8 @@ const std::vector<std::string_view>& surveyColumnTitles()
 std::string surveyCell(const SurveyRow& row, std::size_t column)
 {
     std::string text = cellText(row, column);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 

@@ -19,7 +19,8 @@ namespace {
 using testing::StandinFixture;
 
 constexpr const char* kMonthMismatch = "最新可修改月份与最新会计日期所属月份不同，请修复！";
-constexpr const char* kPeriodMismatch = "最新会计期间可能与最新可修改月份、最新会计日期所属月份不同，请修复！";
+constexpr const char* kPeriodMismatch =
+    "最新会计期间可能与最新可修改月份、最新会计日期所属月份不同，请修复！";
 constexpr const char* kClosedMonthGap = "最新可修改月份-最新已结账月份<>1，请修复！";
 constexpr const char* kInOrder = "该账套固定资产日期信息没有错误，不用修复！";
 
@@ -77,21 +78,34 @@ TEST_F(AccountYearSurveyTest, EveryAccountSetAndYearIsCheckedInTheLoginListsOrde
     runToEnd();
 
     const std::vector<RowOutline> expected = {
-        {"[001]演示科技有限公司", "2008", SurveyVerdict::NeedsRepair, {kMonthMismatch, kClosedMonthGap}, true},
+        {"[001]演示科技有限公司",
+         "2008",
+         SurveyVerdict::NeedsRepair,
+         {kMonthMismatch, kClosedMonthGap},
+         true},
         {"[001]演示科技有限公司", "2009", SurveyVerdict::InOrder, {kInOrder}, true},
         {"[002]华东贸易集团", "2009", SurveyVerdict::NeedsRepair, {kPeriodMismatch}, true},
         {"[003]北方制造股份", "2010", SurveyVerdict::NeedsRepair, {kPeriodMismatch, kClosedMonthGap}, true},
         {"[004]南方物流有限公司", "2009", SurveyVerdict::NeedsRepair, {kClosedMonthGap}, true},
-        {"[005]西部能源公司", "2010", SurveyVerdict::NotChecked, {"未启用固定资产（缺少最新会计日期、最新会计期间）"}, false},
+        {"[005]西部能源公司",
+         "2010",
+         SurveyVerdict::NotChecked,
+         {"未启用固定资产（缺少最新会计日期、最新会计期间）"},
+         false},
         {"[006]中原农业合作社", "2011", SurveyVerdict::NeedsRepair, {kClosedMonthGap}, true},
         {"[007]空帐套测试", "", SurveyVerdict::NotChecked, {"该账套没有会计年度"}, false},
         {"[008]月份不符测试", "2012", SurveyVerdict::NeedsRepair, {kMonthMismatch}, true},
-        {"[009]已删除账套", "2013", SurveyVerdict::NotChecked,
+        {"[009]已删除账套",
+         "2013",
+         SurveyVerdict::NotChecked,
          {"[FreeTDS][SQL Server]Database 'QMDATA_009_2013' does not exist. Make sure that the name is entered "
           "correctly."},
          false},
-        {"[010]日期无效测试", "2014", SurveyVerdict::NotChecked,
-         {"无法读取固定资产期间信息：最新会计日期“2014-02-30”不是有效的日期。"}, true},
+        {"[010]日期无效测试",
+         "2014",
+         SurveyVerdict::NotChecked,
+         {"无法读取固定资产期间信息：最新会计日期“2014-02-30”不是有效的日期。"},
+         true},
     };
     EXPECT_EQ(outlines(rows), expected);
     EXPECT_EQ(survey.accountSetsDone(), 10u);
@@ -138,11 +152,13 @@ TEST_F(AccountYearSurveyTest, OnlyReadsGoOutAndTheDefaultDatabaseStaysAsItWas)
     EXPECT_EQ(std::vector<std::string>(batches.begin(), batches.begin() + 6), accountSet001);
     for (const std::string& batch : batches) {
         std::string head = batch.substr(batch.find_first_not_of(' '), 7);
-        std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::toupper(c); });
+        std::transform(head.begin(), head.end(), head.begin(),
+                       [](unsigned char c) { return std::toupper(c); });
         EXPECT_EQ(head, "SELECT ") << batch;
     }
 
-    const ResultSet unqualified = connection.query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)");
+    const ResultSet unqualified =
+        connection.query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)");
     EXPECT_EQ(unqualified.value(0, std::size_t{0}), DbValue("4")) << "still 001's 2009 database";
 }
 
@@ -154,7 +170,8 @@ TEST_F(AccountYearSurveyTest, ARefusedReadGoesIntoItsRowInTheServersWordsAndTheS
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows[4].accountLabel, "[004]南方物流有限公司");
     EXPECT_EQ(rows[4].verdict, SurveyVerdict::NotChecked);
-    EXPECT_EQ(rows[4].notes, std::vector<std::string>{"[FreeTDS][SQL Server]The SELECT permission was denied."});
+    EXPECT_EQ(rows[4].notes,
+              std::vector<std::string>{"[FreeTDS][SQL Server]The SELECT permission was denied."});
     EXPECT_FALSE(rows[4].openable);
     EXPECT_EQ(rows[5].accountLabel, "[005]西部能源公司");
 }
