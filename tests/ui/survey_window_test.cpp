@@ -1,6 +1,8 @@
 // The survey window against the SQL Server stand-in through the real driver: its rows and
 // their order, the summary, cancelling, a lost connection, copying, and opening a row in the
 // main window from the toolbar's "ALL".
+#include "survey/ui/survey_window.h"
+
 #include "db/db_connection.h"
 #include "db/mod_function.h"
 #include "db/ui/login_window.h"
@@ -8,7 +10,6 @@
 #include "period/ui/main_window.h"
 #include "support/standin_fixture.h"
 #include "support/survey_account_sets.h"
-#include "survey/ui/survey_window.h"
 #include "window_test.h"
 
 #include <QAbstractItemModel>
@@ -116,8 +117,9 @@ TEST_F(SurveyWindowTest, RowsNeedingRepairComeFirstAndMarkedThenTheUncheckedThen
                            u"[004]南方物流有限公司"_s, u"[006]中原农业合作社"_s, u"[008]月份不符测试"_s,
                            u"[005]西部能源公司"_s, u"[007]空帐套测试"_s, u"[009]已删除账套"_s,
                            u"[010]日期无效测试"_s, u"[001]演示科技有限公司"_s}));
-    EXPECT_EQ(column(window, 2), (QStringList{u"2008"_s, u"2009"_s, u"2010"_s, u"2009"_s, u"2011"_s, u"2012"_s,
-                                              u"2010"_s, QString(), u"2013"_s, u"2014"_s, u"2009"_s}));
+    EXPECT_EQ(column(window, 2),
+              (QStringList{u"2008"_s, u"2009"_s, u"2010"_s, u"2009"_s, u"2011"_s, u"2012"_s, u"2010"_s,
+                           QString(), u"2013"_s, u"2014"_s, u"2009"_s}));
     const QStringList status = column(window, 0);
     EXPECT_EQ(status.count(u"需要修复"_s), 6);
     EXPECT_EQ(status.mid(0, 6), QStringList(6, u"需要修复"_s));
@@ -125,8 +127,9 @@ TEST_F(SurveyWindowTest, RowsNeedingRepairComeFirstAndMarkedThenTheUncheckedThen
     const QAbstractItemModel& model = *table(window).model();
     EXPECT_EQ(model.index(0, 9).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     EXPECT_FALSE(model.index(10, 9).data(Qt::ForegroundRole).isValid());
-    EXPECT_EQ(model.index(0, 9).data().toString(),
-              u"最新可修改月份与最新会计日期所属月份不同，请修复！ 最新可修改月份-最新已结账月份<>1，请修复！"_s);
+    EXPECT_EQ(
+        model.index(0, 9).data().toString(),
+        u"最新可修改月份与最新会计日期所属月份不同，请修复！ 最新可修改月份-最新已结账月份<>1，请修复！"_s);
     EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), u"最新可修改月份"_s);
 
     EXPECT_EQ(summary(window), u"共检测 11 个账套年度，其中 6 个需要修复"_s);
@@ -164,8 +167,8 @@ TEST_F(SurveyWindowTest, ALostConnectionStopsWithAMessageAndKeepsTheRowsRead)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text.rfind("与服务器的连接已断开，全部检测已停止", 0), 0u);
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
-    EXPECT_EQ(column(window, 1), (QStringList{u"[001]演示科技有限公司"_s, u"[002]华东贸易集团"_s,
-                                              u"[001]演示科技有限公司"_s}));
+    EXPECT_EQ(column(window, 1),
+              (QStringList{u"[001]演示科技有限公司"_s, u"[002]华东贸易集团"_s, u"[001]演示科技有限公司"_s}));
     EXPECT_EQ(summary(window), u"检测已中断。共检测 3 个账套年度，其中 2 个需要修复"_s);
 }
 
@@ -180,10 +183,13 @@ TEST_F(SurveyWindowTest, CopyButtonAndCtrlCPutTheWholeTableOnTheClipboardTabSepa
     const QString copied = QApplication::clipboard()->text();
     const QStringList lines = copied.split(u"\r\n"_s);
     ASSERT_EQ(lines.size(), 13) << "titles, eleven rows and the empty rest after the last line end";
-    EXPECT_EQ(lines[0], u"状态\t账套\t会计年度\t最新可修改月份\t最新已结账月份\t最新会计日期\t最新会计期间\t"
-                        u"开始使用日期\t最后分配折旧期间\t检测结果"_s);
-    EXPECT_EQ(lines[1], u"需要修复\t[001]演示科技有限公司\t2008\t4\t2\t2008-03-15\t4\t2008-01-01\t2\t"
-                        u"最新可修改月份与最新会计日期所属月份不同，请修复！ 最新可修改月份-最新已结账月份<>1，请修复！"_s);
+    EXPECT_EQ(lines[0],
+              u"状态\t账套\t会计年度\t最新可修改月份\t最新已结账月份\t最新会计日期\t最新会计期间\t"
+              u"开始使用日期\t最后分配折旧期间\t检测结果"_s);
+    EXPECT_EQ(
+        lines[1],
+        u"需要修复\t[001]演示科技有限公司\t2008\t4\t2\t2008-03-15\t4\t2008-01-01\t2\t"
+        u"最新可修改月份与最新会计日期所属月份不同，请修复！ 最新可修改月份-最新已结账月份<>1，请修复！"_s);
     EXPECT_EQ(lines[9].section(u'\t', 0, 2), u"无法检测\t[009]已删除账套\t2013"_s);
 
     QApplication::clipboard()->clear();
@@ -227,7 +233,10 @@ protected:
         return *shown.front();
     }
 
-    static QString shown(QWidget& main, const QString& box) { return main.findChild<QLineEdit*>(box)->text(); }
+    static QString shown(QWidget& main, const QString& box)
+    {
+        return main.findChild<QLineEdit*>(box)->text();
+    }
 
     static void pressToolbarKey(MainWindow& main, const QString& key)
     {
@@ -271,13 +280,14 @@ TEST_P(SurveyFromTheMainWindowTest, OpeningARowLoadsItInTheMainWindowAsTheLoginW
     EXPECT_EQ(appState().accountDatabase, "QMDATA_002_2009");
     EXPECT_EQ(appState().startMonth, 1);
     EXPECT_EQ(appState().closedMonth, 0) << "no month chosen for the new account set";
-    EXPECT_EQ(dbConnection().query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
-              DbValue("5"))
+    EXPECT_EQ(
+        dbConnection().query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
+        DbValue("5"))
         << "002's database is the default";
 
     pressToolbarKey(second, u"CHECK"_s);
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{"最新会计期间可能与最新可修改月份、最新会计日期所属月份不同，请修复！"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{
+                                    "最新会计期间可能与最新可修改月份、最新会计日期所属月份不同，请修复！"});
     EXPECT_TRUE(second.needsRepair());
 }
 
@@ -297,8 +307,9 @@ TEST_F(SurveyFromTheMainWindowTest, ClosingTheSurveyLeavesTheMainWindowAsItWas)
     ASSERT_FALSE(main.isNull());
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(appState().accountDatabase, "QMDATA_001_2009");
-    EXPECT_EQ(dbConnection().query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
-              DbValue("4"));
+    EXPECT_EQ(
+        dbConnection().query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
+        DbValue("4"));
 }
 
 TEST_F(SurveyFromTheMainWindowTest, AFailedLoadKeepsTheMainWindowOnItsOwnAccountSetAndYear)
@@ -315,7 +326,8 @@ TEST_F(SurveyFromTheMainWindowTest, AFailedLoadKeepsTheMainWindowOnItsOwnAccount
     pressToolbarKey(*main, u"ALL"_s);
     processDeletions();
 
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"[FreeTDS][SQL Server]The SELECT permission was denied."});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"[FreeTDS][SQL Server]The SELECT permission was denied."});
     ASSERT_FALSE(main.isNull());
     EXPECT_EQ(visibleWindows<MainWindow>(), QList<MainWindow*>{main.data()});
     EXPECT_EQ(appState().accountId, "001");
@@ -323,8 +335,9 @@ TEST_F(SurveyFromTheMainWindowTest, AFailedLoadKeepsTheMainWindowOnItsOwnAccount
     EXPECT_EQ(appState().accountDatabase, "QMDATA_001_2009");
     EXPECT_EQ(appState().closedMonth, 5);
     standin.clearFaults();
-    EXPECT_EQ(dbConnection().query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
-              DbValue("4"))
+    EXPECT_EQ(
+        dbConnection().query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
+        DbValue("4"))
         << "001's 2009 database is the default again";
 }
 
