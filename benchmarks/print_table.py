@@ -19,6 +19,13 @@ def median_ms(in_process, name):
     raise KeyError(f"no median for {name}")
 
 
+def median_counter(in_process, name, counter):
+    for entry in in_process["benchmarks"]:
+        if entry.get("run_name", "").startswith(name) and entry.get("aggregate_name") == "median":
+            return entry[counter]
+    raise KeyError(f"no median {counter} for {name}")
+
+
 def main(folder):
     cold = load(folder, "cold_start.json")
     in_process = load(folder, "in_process.json")
@@ -66,6 +73,15 @@ def main(folder):
         ("Login lists with 999 account sets, 20 years each (in-process, offscreen)",
          f"{median_ms(in_process, 'LoginListsWith999AccountSets'):.2f} ms", "< 50 ms",
          median_ms(in_process, "LoginListsWith999AccountSets") < 50),
+        ("Survey of 999 account sets, 2 years each, per account set and year (in-process, offscreen, loopback)",
+         f"{median_counter(in_process, 'SurveyOf999AccountSets', 'ms_per_set_year'):.2f} ms", "<= 2 ms",
+         median_counter(in_process, "SurveyOf999AccountSets", "ms_per_set_year") <= 2),
+        ("The survey's first rows painted, from the window shown",
+         f"{median_counter(in_process, 'SurveyOf999AccountSets', 'first_rows_ms'):.0f} ms", "<= 100 ms",
+         median_counter(in_process, "SurveyOf999AccountSets", "first_rows_ms") <= 100),
+        ("Statements per account set and year in the survey, the lists included",
+         f"{median_counter(in_process, 'SurveyOf999AccountSets', 'statements_per_set_year'):.2f}", "<= 6",
+         median_counter(in_process, "SurveyOf999AccountSets", "statements_per_set_year") <= 6),
         ("Peak RSS of the program through scenario A (VmHWM)", f"{rss_mb:.1f} MB", "< 60 MB", rss_mb < 60),
         ("SQL batches on the wire in scenario A",
          f"{scenario['batches']} (+{scenario['transaction_requests']} transaction requests)",

@@ -40,13 +40,17 @@ target_sources(famenu_gui PRIVATE
   shared/ui/twips.h
   shared/ui/window_messages.cpp
   shared/ui/window_messages.h
+  survey/ui/survey_table_model.cpp
+  survey/ui/survey_table_model.h
+  survey/ui/survey_window.cpp
+  survey/ui/survey_window.h
 )
 
 include(Pictures)
 include(Resources)
 set(picture_sources
   background backup backup_icon banner login_icon lower_left main_icon
-  toolbar_check toolbar_exit toolbar_login toolbar_repair welcome_icon)
+  toolbar_check toolbar_check_all toolbar_exit toolbar_login toolbar_repair welcome_icon)
 list(TRANSFORM picture_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/shared/ui/pictures/)
 list(TRANSFORM picture_sources APPEND .svg)
 set(rendered_dir ${CMAKE_CURRENT_BINARY_DIR}/rendered)

@@ -83,6 +83,16 @@ bool DbConnection::isOpen() const
     return static_cast<bool>(impl_->connection);
 }
 
+bool DbConnection::linkLost() const
+{
+    if (!impl_->connection)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc =
+        SQLGetConnectAttrW(impl_->dbc(), SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 void DbConnection::close()
 {
     if (!impl_->connection)

@@ -44,6 +44,9 @@ public:
     // (log_on.h). Throws DbError, or LogOnDeclined when consent says No. Login time-out 15 s.
     void open(const ConnectionSettings& settings, const ObfuscatedLogOnConsent& consent = {});
     bool isOpen() const;
+    // After a failed statement: the driver says the link to the server is gone, so no later
+    // statement can succeed. False while the link holds, and when the connection is closed.
+    bool linkLost() const;
     void close();  // only when open; never throws for a closed connection
 
     // Makes name the default database of the open connection. Throws DbError.

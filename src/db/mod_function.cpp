@@ -1,5 +1,6 @@
 #include "db/mod_function.h"
 
+#include "db/account_values.h"
 #include "db/db_connection.h"
 #include "db/db_error.h"
 #include "db/suite_names.h"
@@ -94,9 +95,22 @@ void CloseDbConnection()
     releaseDbConnection();
 }
 
+std::string accountIdFromLabel(std::string_view label)
+{
+    return std::string(characters(label, 1, 3));
+}
+
 void SetAccountFromLabel(std::string_view label)
 {
-    appState().accountId = std::string(characters(label, 1, 3));
+    appState().accountId = accountIdFromLabel(label);
+}
+
+void useAccountDatabase()
+{
+    AppState& state = appState();
+    requireAccountValues(state.accountId, state.fiscalYear);
+    state.accountDatabase = suite::accountDatabaseName(state.accountId, state.fiscalYear);
+    dbConnection().setDefaultDatabase(state.accountDatabase);
 }
 
 }  // namespace famenu

@@ -23,7 +23,14 @@ bool OpenDbConnection(std::string_view server, std::string_view user, std::strin
 // Closes the connection if it is open and releases it; silent when there is none.
 void CloseDbConnection();
 
-// AccountId := characters 2 to 4 of the label ("[001]name" gives "001").
+// Characters 2 to 4 of an account-set label: "[001]name" gives "001".
+std::string accountIdFromLabel(std::string_view label);
+
+// AccountId := accountIdFromLabel(label).
 void SetAccountFromLabel(std::string_view label);
+
+// What OK on the login window does with the chosen AccountId and FiscalYear: AccountDatabase
+// is formed from them and made the default database of the shared connection. Throws DbError.
+void useAccountDatabase();
 
 }  // namespace famenu

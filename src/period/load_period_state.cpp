@@ -64,6 +64,12 @@ private:
 
 }  // namespace
 
+std::string modifiableMonthQuery(std::string_view accountId, std::string_view fiscalYear)
+{
+    return "select iModiPeri from qmsystem..ua_account_sub where cacc_id=" + std::string(accountId) +
+           " and iyear=" + std::string(fiscalYear) + " and csub_id='FA'";
+}
+
 PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId, std::string_view fiscalYear,
                            const RegionalDates& dates, Messages& messages)
 {
@@ -77,10 +83,7 @@ PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId,
     // Both go into the first read unquoted.
     requireAccountValues(accountId, fiscalYear);
 
-    const std::string sql =
-        "select iModiPeri from qmsystem..ua_account_sub where cacc_id=" + std::string(accountId) +
-        " and iyear=" + std::string(fiscalYear) + " and csub_id='FA'";
-    reader.read(sql, "iModiPeri", state.latestModifiableMonth);
+    reader.read(modifiableMonthQuery(accountId, fiscalYear), "iModiPeri", state.latestModifiableMonth);
     reader.read("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)", "flagFa",
                 state.latestClosedMonth);
     const auto startDate = reader.read(accInformationQuery("dStartDate"), "cValue", state.startDate,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace famenu {
@@ -19,6 +20,10 @@ struct PeriodLoad {
     std::optional<std::int32_t> startMonth;  // nullopt when the start date was not read at all
     bool valueMissing = false;               // the program must end once the load is over
 };
+
+// The read of the latest modifiable month. It names the system database itself, so it reads
+// the same whatever the connection's default database is.
+std::string modifiableMonthQuery(std::string_view accountId, std::string_view fiscalYear);
 
 // A start date whose text is not a date.
 class DateConversionError : public std::runtime_error {

@@ -317,7 +317,10 @@ TEST_F(OpenConnectionTest, ADroppedConnectionIsAnErrorAndReopeningRecovers)
 {
     standin.dropWhen("fa_models");
     connection.setDefaultDatabase("QMDATA_001_2008");
+    EXPECT_THROW(connection.query("SELECT name FROM DBTEST..Missing"), DbError);
+    EXPECT_FALSE(connection.linkLost()) << "a refused statement leaves the link";
     EXPECT_THROW(connection.query("SELECT sID FROM fa_models"), DbError);
+    EXPECT_TRUE(connection.linkLost());
     EXPECT_THROW(connection.query("SELECT name FROM DBTEST..T"), DbError) << "the link stays broken";
 
     standin.clearFaults();

@@ -46,6 +46,34 @@ class EndToEndTest(unittest.TestCase):
         self.assert_databases_repaired()
         self.assert_program_finds_nothing_to_repair()
 
+    def test_survey_from_the_toolbar_opens_a_set_needing_repair_which_is_then_repaired(self):
+        program = self.session.start_program()
+        first_main, _ = self.user.log_in(self.standin.server_text, self.session.sa_password, "2009")
+        main, survey = scenarios.survey_then_open_the_first_row(self.session, first_main)
+
+        self.assertEqual(survey.summary, "共检测 8 个账套年度，其中 5 个需要修复")
+        self.assertEqual([row[:3] for row in survey.rows], [
+            ["需要修复", "[001]演示科技有限公司", "2008"], ["需要修复", "[002]华东贸易集团", "2009"],
+            ["需要修复", "[003]北方制造股份", "2010"], ["需要修复", "[004]南方物流有限公司", "2009"],
+            ["需要修复", "[006]中原农业合作社", "2011"], ["无法检测", "[005]西部能源公司", "2010"],
+            ["无法检测", "[007]空帐套测试", ""], ["正常", "[001]演示科技有限公司", "2009"]])
+        self.assertEqual(survey.rows[0][3:], ["4", "2", "2008-03-15", "4", "2008-01-01", "2",
+                                              expected.MONTH_MISMATCH + " " + expected.CLOSED_MONTH_GAP])
+        survey_requests = self.standin.requests()[survey.requests_before:survey.requests_after]
+        self.assertEqual(len(survey_requests), 1 + 7 + 3 * 7, "account list, year lists, three reads a year")
+        for kind, text in survey_requests:
+            self.assertEqual((kind, text.lstrip()[:7].upper()), ("sql", "SELECT "), text)
+
+        run = scenarios.check_and_repair_with_month_3(self.session, program, main, scenarios.RepairRun())
+        self.assertEqual(run.values_before, expected.SHOWN_BEFORE_REPAIR)
+        self.assertEqual(run.check_messages, [expected.MONTH_MISMATCH, expected.CLOSED_MONTH_GAP])
+        self.assertEqual(run.repair_messages[-1], expected.REPAIR_SUCCEEDED)
+        self.assertEqual(run.exit_code, 0)
+        after_survey = self.standin.requests()[survey.requests_after:]
+        self.assertEqual(after_survey, expected.scenario_a_requests()[len(expected.LOGIN_LISTS):],
+                         "opened as the login window's OK opens it: the account database, the six reads")
+        self.assert_databases_repaired()
+
     def assert_databases_repaired(self):
         self.assertEqual(self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "
                                             "where cAcc_Id='001' and iYear=2008 and cSub_Id='FA'"), [["4"]])

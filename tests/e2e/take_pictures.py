@@ -61,6 +61,11 @@ def repair_walk(session, shots):
     user.choose_year(login, "2008")
     main = user.open_main_window(login)
     shots.take(main, "window-main", "固定资产菜单恢复工具 (main window)")
+    survey = user.open_survey(main)
+    user.wait_for_survey(survey)
+    shots.take(survey, "window-survey", "全部检测 (every account set and year checked)")
+    user.press(survey, "关闭")
+    screen.wait_gone(survey)
 
     user.press(main, "检测")
     finding = screen.message(expected.APP_TITLE)

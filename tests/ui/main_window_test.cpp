@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, ShowsSixLockedEmptyBoxesWithTheirLabelsAndThreeButtons)
     EXPECT_EQ(button(u"cmdRepair"_s).geometry(), QRect(334, 286, 61, 25));
 }
 
-TEST_F(MainWindowTest, ToolbarHoldsFourKeyedButtonsInOrderAcrossTheTop)
+TEST_F(MainWindowTest, ToolbarHoldsTheFourKeyedButtonsInOrderThenTheSurveyAcrossTheTop)
 {
     MainWindow& window = openWindow();
     const auto* toolbar = window.findChild<QToolBar*>(u"Toolbar1"_s);
@@ -106,8 +106,8 @@ TEST_F(MainWindowTest, ToolbarHoldsFourKeyedButtonsInOrderAcrossTheTop)
         EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
     }
 
-    EXPECT_EQ(keys, (QStringList{u"LOGIN"_s, u"CHECK"_s, u"REP"_s, u"EXIT"_s}));
-    EXPECT_EQ(captions, (QStringList{u"登陆"_s, u"检测"_s, u"修复"_s, u"退出"_s}));
+    EXPECT_EQ(keys, (QStringList{u"LOGIN"_s, u"CHECK"_s, u"REP"_s, u"EXIT"_s, u"ALL"_s}));
+    EXPECT_EQ(captions, (QStringList{u"登陆"_s, u"检测"_s, u"修复"_s, u"退出"_s, u"全部检测"_s}));
     ASSERT_EQ(window.logicalDpiY(), 96);
     EXPECT_EQ(toolbar->geometry(), QRect(0, 0, window.width(), 38)) << "570 twips high";
 }
@@ -120,19 +120,21 @@ TEST_P(UnknownToolbarKeyTest, DoesNothing)
     showValues(u"2008-04-30"_s, u"4"_s, u"3"_s, u"4"_s);
     QSignalSpy logIn(window_.data(), &MainWindow::logInAgainRequested);
     QSignalSpy exit(window_.data(), &MainWindow::exitRequested);
+    QSignalSpy survey(window_.data(), &MainWindow::surveyRequested);
 
     window_->onToolbarKey(QString::fromUtf8(GetParam()));
     processDeletions();
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(repairs.empty());
-    EXPECT_EQ(logIn.count() + exit.count(), 0);
+    EXPECT_EQ(logIn.count() + exit.count() + survey.count(), 0);
     ASSERT_FALSE(window_.isNull());
     EXPECT_TRUE(window_->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, UnknownToolbarKeyTest,
-                         ::testing::Values("login", "Check", "rep", "exit", "", "REPAIR", " EXIT", "CHECK "));
+                         ::testing::Values("login", "Check", "rep", "exit", "", "REPAIR", " EXIT", "CHECK ",
+                                           "all", "All", "ALL "));
 
 TEST_F(MainWindowTest, ExitButtonAndExitKeyAskToExitWithoutAWord)
 {
@@ -143,6 +145,19 @@ TEST_F(MainWindowTest, ExitButtonAndExitKeyAskToExitWithoutAWord)
     window_->onToolbarKey(u"EXIT"_s);
 
     EXPECT_EQ(exit.count(), 2);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(MainWindowTest, SurveyButtonAsksForTheSurveyWithoutAWord)
+{
+    openWindow();
+    QSignalSpy survey(window_.data(), &MainWindow::surveyRequested);
+    auto* toolbar = window_->findChild<QToolBar*>(u"Toolbar1"_s);
+    auto* surveyButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(toolbar->actions().at(4)));
+
+    surveyButton->click();
+
+    EXPECT_EQ(survey.count(), 1);
     EXPECT_TRUE(messages.shown().empty());
 }
 

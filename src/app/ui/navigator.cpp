@@ -1,12 +1,21 @@
 #include "app/ui/navigator.h"
 
 #include "app/program_lifetime.h"
+#include "db/db_connection.h"
+#include "db/mod_function.h"
 #include "db/ui/login_window.h"
 #include "period/ui/main_window.h"
 #include "repair/ui/repair_with_windows.h"
+#include "shared/app_state.h"
+#include "shared/handler_guard.h"
+#include "shared/ui/text_conversion.h"
+#include "shared/ui/window_messages.h"
+#include "survey/ui/survey_window.h"
 #include "welcome/ui/welcome_window.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace famenu {
 
@@ -29,23 +38,23 @@ void Navigator::showWelcomeWindow()
 LoginWindow& Navigator::showLoginWindow()
 {
     auto* login = new LoginWindow;
-    connect(login, &LoginWindow::loggedIn, this, [this, login] { showMainWindowAfter(*login); });
+    connect(login, &LoginWindow::loggedIn, this, [this, login] { showMainWindowInsteadOf(*login); });
     login->show();
     return *login;
 }
 
-void Navigator::showMainWindowAfter(LoginWindow& login)
+bool Navigator::showMainWindowInsteadOf(QWidget& previous)
 {
     auto window = std::make_unique<MainWindow>(
         dates_, [this](QWidget& owner, const PeriodState& shown, bool& needsRepair) {
             repairWithWindows(owner, shown, needsRepair, dates_);
         });
     switch (window->load()) {
-        case MainWindow::Load::Failed:  // told the user; the login window stays
-            return;
+        case MainWindow::Load::Failed:  // told the user; the previous window stays
+            return false;
         case MainWindow::Load::ValueMissing:
             lifetime_.endAtOnce();
-            return;
+            return false;
         case MainWindow::Load::Done:
             break;
     }
@@ -55,8 +64,41 @@ void Navigator::showMainWindowAfter(LoginWindow& login)
         main->close();
     });
     connect(main, &MainWindow::exitRequested, this, [this] { lifetime_.endAtOnce(); });
+    connect(main, &MainWindow::surveyRequested, this, [this, main] { showSurvey(*main); });
     main->show();
-    login.close();
+    previous.close();
+    return true;
+}
+
+void Navigator::showSurvey(MainWindow& main)
+{
+    std::optional<std::pair<std::string, std::string>> chosen;
+    auto* survey = new SurveyWindow(&main, dbConnection(), dates_);
+    connect(survey, &SurveyWindow::accountYearChosen, survey,
+            [&chosen](const QString& accountId, const QString& fiscalYear) {
+                chosen.emplace(toUtf8(accountId), toUtf8(fiscalYear));
+            });
+    survey->exec();  // gone when it returns
+    if (chosen)
+        openAccountYear(main, chosen->first, chosen->second);
+}
+
+void Navigator::openAccountYear(MainWindow& current, const std::string& accountId,
+                                const std::string& fiscalYear)
+{
+    AppState& state = appState();
+    const AppState before = state;
+    const bool switched = runHandler(windowMessages(), [&] {
+        state.accountId = accountId;
+        state.fiscalYear = fiscalYear;
+        useAccountDatabase();
+    });
+    if (switched && showMainWindowInsteadOf(current))
+        return;
+    // The window that stays goes on with its own account set and year.
+    state = before;
+    if (switched)
+        runHandler(windowMessages(), [&] { dbConnection().setDefaultDatabase(before.accountDatabase); });
 }
 
 }  // namespace famenu

@@ -2,11 +2,13 @@
 // Which window comes next. The windows only say what happened; the navigator shows the
 // next window first and then unloads the one that asked, or ends the program.
 #include <QObject>
+#include <string>
 
 namespace famenu {
 
 class LoginWindow;
 class MachineRegistry;
+class MainWindow;
 class ProgramLifetime;
 class RegionalDates;
 
@@ -22,7 +24,12 @@ public:
     LoginWindow& showLoginWindow();
 
 private:
-    void showMainWindowAfter(LoginWindow& login);
+    // A main window for the account set and year in AppState, loaded and shown in place of
+    // previous; false when it did not come up and previous stays.
+    bool showMainWindowInsteadOf(QWidget& previous);
+    void showSurvey(MainWindow& main);
+    // The survey's choice opened as the login window's OK opens one.
+    void openAccountYear(MainWindow& current, const std::string& accountId, const std::string& fiscalYear);
 
     ProgramLifetime& lifetime_;
     MachineRegistry& registry_;

@@ -4,7 +4,6 @@
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/mod_function.h"
-#include "db/suite_names.h"
 #include "db/ui/star_password_style.h"
 #include "shared/app_state.h"
 #include "shared/handler_guard.h"
@@ -231,10 +230,7 @@ void LoginWindow::logIn()
     if (cobAccount_->currentIndex() < 0 || cobYear_->currentIndex() < 0)
         return;
     runHandler(windowMessages(), [this] {
-        AppState& state = appState();
-        requireAccountValues(state.accountId, state.fiscalYear);
-        state.accountDatabase = suite::accountDatabaseName(state.accountId, state.fiscalYear);
-        dbConnection().setDefaultDatabase(state.accountDatabase);
+        useAccountDatabase();
         emit loggedIn();
     });
 }

@@ -98,6 +98,7 @@ void MainWindow::buildToolbar()
         {u"CHECK"_s, u"检测"_s, u":/pictures/toolbar_check.png"_s},
         {u"REP"_s, u"修复"_s, u":/pictures/toolbar_repair.png"_s},
         {u"EXIT"_s, u"退出"_s, u":/pictures/toolbar_exit.png"_s},
+        {u"ALL"_s, u"全部检测"_s, u":/pictures/toolbar_check_all.png"_s},
     };
     for (const ToolbarButton& button : buttons) {
         QAction* action = toolbar_->addAction(QIcon(button.picture), button.caption);
@@ -153,6 +154,8 @@ void MainWindow::onToolbarKey(const QString& key)
         repair();
     else if (key == u"EXIT")
         emit exitRequested();
+    else if (key == u"ALL")
+        emit surveyRequested();
 }
 
 PeriodState MainWindow::shownState() const

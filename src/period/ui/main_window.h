@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the six period values of the chosen account set and year, the
-// check, the repair, back to the login and the end of the program.
+// check, the repair, back to the login, the end of the program, and the way to the
+// check of every account set and year.
 #include "period/period_state.h"
 #include "shared/ui/twips.h"
 
@@ -30,7 +31,8 @@ public:
     // to end. The window is shown only after Done.
     Load load();
 
-    // The toolbar's buttons act on their key: "LOGIN", "CHECK", "REP" or "EXIT".
+    // The toolbar's buttons act on their key: "LOGIN", "CHECK", "REP", "EXIT", and after them
+    // "ALL", the check of every account set and year.
     void onToolbarKey(const QString& key);
 
     // The outcome of the last check: a finding was reported.
@@ -41,6 +43,8 @@ signals:
     void logInAgainRequested();
     // "退出" and the toolbar's "EXIT".
     void exitRequested();
+    // The toolbar's "ALL".
+    void surveyRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@ APP_TITLE = "固定资产菜单修复工具"
 WELCOME_TITLE = "ZorvikERP－" + APP_TITLE
 LOGIN_TITLE = "登陆"
 MAIN_TITLE = "固定资产菜单恢复工具"
+SURVEY_TITLE = APP_TITLE + "－全部检测"
 MONTH_TITLE = "设置已结账月份"
 MONTH_QUESTION_TITLE = "结账月份选择"
 BACKUP_TITLE = "备份提示"

@@ -28,6 +28,12 @@ def repair_with_month_3(session, program):
     run = RepairRun()
     main, (run.accounts, run.years, run.year_preselected) = user.log_in(
         session.standin.server_text, session.sa_password, "2008")
+    return check_and_repair_with_month_3(session, program, main, run)
+
+
+def check_and_repair_with_month_3(session, program, main, run):
+    """From the main window of account set 001, 2008: 检测, 修复 with month 3, 退出."""
+    user, screen = session.user, session.screen
     run.values_before = user.shown_values(main)
 
     user.press(main, "检测")
@@ -48,3 +54,28 @@ def repair_with_month_3(session, program):
     user.press(main, "退出")
     run.exit_code = program.wait_for_exit(EXIT_TIMEOUT)
     return run
+
+
+@dataclass
+class SurveyRun:
+    """What the survey window showed before its first row was opened."""
+    summary: str = ""
+    rows: list = field(default_factory=list)
+    requests_before: int = 0
+    requests_after: int = 0
+
+
+def survey_then_open_the_first_row(session, main):
+    """The toolbar's 全部检测 on the main window; once the survey is done, its first row is
+    selected and opened with 打开. The main window that comes up in its place."""
+    user, screen = session.user, session.screen
+    survey_run = SurveyRun(requests_before=len(session.standin.requests()))
+    survey = user.open_survey(main)
+    survey_run.summary = user.wait_for_survey(survey)
+    survey_run.rows = user.survey_rows(survey)
+    survey_run.requests_after = len(session.standin.requests())
+    screen.click(user.survey_cells(survey)[0])
+    user.press(survey, "打开")
+    screen.wait_gone(survey)
+    screen.wait_gone(main)
+    return screen.window(expected.MAIN_TITLE), survey_run

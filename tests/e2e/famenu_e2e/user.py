@@ -93,6 +93,28 @@ class User:
         self.press(window, "确定")
         return window, shown_first
 
+    def open_survey(self, main):
+        """The toolbar's button after the four specified ones."""
+        self.screen.click(main.find("push button", "全部检测"))
+        return self.screen.window(expected.SURVEY_TITLE)
+
+    def wait_for_survey(self, survey):
+        """Waits until the summary line says the survey is done; the line."""
+        summary = wait_until(lambda: next((label for label in survey.find_all("label")
+                                           if label.name.startswith("共检测")), None),
+                             self.screen.timeout, "the survey to finish")
+        return summary.name
+
+    @staticmethod
+    def survey_cells(survey):
+        return survey.find("table").find_all("table cell")
+
+    def survey_rows(self, survey):
+        """The table's rows, top to bottom, each a list of its cells' texts."""
+        columns = len(survey.find("table").find_all("table column header"))
+        cells = [cell.name for cell in self.survey_cells(survey)]
+        return [cells[i:i + columns] for i in range(0, len(cells), columns)]
+
     def confirm_backup(self):
         window = self.screen.window(expected.BACKUP_TITLE)
         check = window.find("check box", expected.BACKUP_CHECK)
