@@ -9,6 +9,7 @@
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
+#include "shared/ui/system_colours.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
 
@@ -59,7 +60,7 @@ LoginWindow::LoginWindow()
 {
     setUpWindow(*this, Qt::Dialog, u"frmLogin"_s, u"登陆"_s, u":/pictures/login_icon.png"_s);
     setFont(songFont(12));
-    setBackgroundColour(*this, kSystemWindowColour);
+    setBackgroundColour(*this, systemWindowColour());
     fixClientSizeInTwips(*this, 8100, 5160);
     buildControls();
     centreOnScreen(*this);
