@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FAMENU_FUZZ_BUILD_DIR:-build-fuzz}
 
-# Only the fuzz target is built: with clang, without the windows and the stand-in.
+# Configured whole with clang; only the fuzz target is built.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DFAMENU_WARNINGS_AS_ERRORS=ON -DFAMENU_BUILD_GUI=OFF -DFAMENU_BUILD_STANDIN=OFF -DFAMENU_BUILD_FUZZ=ON >/dev/null
+  -DFAMENU_WARNINGS_AS_ERRORS=ON -DFAMENU_BUILD_FUZZ=ON >/dev/null
 cmake --build "$build" --target fuzz_wine_registry -j"$(nproc)"
 target=$(find "$build" -type f -name fuzz_wine_registry -perm -u+x | head -n1)
 
