@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): kill is POSIX, declared here only
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -22,6 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kMapLimit = std::chrono::seconds(20);
+// The welcome window's caption, the same in every edition: the start ends when a window of
+// this title is mapped, not at the first window of any kind.
+constexpr std::string_view kWelcomeTitle = "ZorvikERP－固定资产菜单修复工具";
 
 struct XcbDisconnect {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
@@ -42,14 +46,38 @@ XConnection watchTopLevelMaps()
     return connection;
 }
 
+xcb_atom_t atom(xcb_connection_t* connection, std::string_view name)
+{
+    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// The window's title as the program set it (_NET_WM_NAME, UTF-8).
+std::string windowTitle(xcb_connection_t* connection, xcb_window_t window)
+{
+    static const xcb_atom_t name = atom(connection, "_NET_WM_NAME");
+    static const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    const auto cookie = xcb_get_property(connection, 0, window, name, utf8, 0, 1024);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply)
+        return {};
+    const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return {text, static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
+}
+
 bool waitForMap(xcb_connection_t* connection, Clock::time_point deadline)
 {
     pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
     while (Clock::now() < deadline) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+            xcb_window_t mapped = XCB_WINDOW_NONE;
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                mapped = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
             std::free(event);
-            if (mapped)
+            if (mapped != XCB_WINDOW_NONE && windowTitle(connection, mapped) == kWelcomeTitle)
                 return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -61,7 +89,7 @@ bool waitForMap(xcb_connection_t* connection, Clock::time_point deadline)
     return false;
 }
 
-// Milliseconds from spawn to the first map, or nothing when the window did not come up.
+// Milliseconds from spawn to the welcome window's map, or nothing when it did not come up.
 std::optional<double> oneStart(xcb_connection_t* connection, char** argv)
 {
     const Clock::time_point start = Clock::now();
@@ -95,14 +123,14 @@ int main(int argc, char** argv)
     }
     // One start first to fill the page cache: the figures are of a start, not of a disk.
     if (!oneStart(connection.get(), program)) {
-        std::fprintf(stderr, "the program's window never came up\n");
+        std::fprintf(stderr, "the welcome window never came up\n");
         return 1;
     }
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const std::optional<double> elapsed = oneStart(connection.get(), program);
         if (!elapsed) {
-            std::fprintf(stderr, "run %d: the program's window never came up\n", i + 1);
+            std::fprintf(stderr, "run %d: the welcome window never came up\n", i + 1);
             return 1;
         }
         times.push_back(*elapsed);

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ccache clang-format clang-tidy librsvg2-bin
+  build-essential cmake pkg-config ccache clang-format clang-tidy clang libclang-rt-14-dev librsvg2-bin
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins
   unixodbc unixodbc-dev tdsodbc freetds-bin
   libsqlite3-dev libssl-dev libgtest-dev libgmock-dev googletest

@@ -4,7 +4,8 @@
 #   2. the Linux build, warnings as errors, and its tests (ctest);
 #   3. clang-tidy over that build (scripts/check-tidy.py);
 #   4. the same tests once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   5. the Windows programs, cross-built, tested and packaged, under Wine (scripts/test-windows.sh).
+#   5. a minute of fuzzing of the Wine registry parser (scripts/fuzz.sh);
+#   6. the Windows programs, cross-built, tested and packaged, under Wine (scripts/test-windows.sh).
 # A test that skips fails the run, the real SQL Server tests aside (see scripts/check-skips.sh).
 # FAMENU_BUILD_DIR moves the Linux build (default build; the sanitizer build is beside it, -asan).
 set -euo pipefail
@@ -50,6 +51,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test "$build-asan" -DFAMENU_SANITIZE=ON
 unset ASAN_OPTIONS UBSAN_OPTIONS
+
+stage "fuzzing the Wine registry parser"
+bash scripts/fuzz.sh 60
 
 stage "the Windows programs under Wine"
 bash scripts/test-windows.sh "$build"

@@ -1,8 +1,10 @@
 # The windows and their pictures, added to famenu_gui.
 if(WIN32)
-  target_sources(famenu_gui PRIVATE app/ui/load_hardening_win32.cpp shared/ui/font_substitutes_win32.cpp)
+  target_sources(famenu_gui PRIVATE app/ui/load_hardening_win32.cpp shared/ui/font_substitutes_win32.cpp
+    shared/ui/system_colours_win32.cpp)
 else()
-  target_sources(famenu_gui PRIVATE app/ui/load_hardening_posix.cpp shared/ui/font_substitutes_posix.cpp)
+  target_sources(famenu_gui PRIVATE app/ui/load_hardening_posix.cpp shared/ui/font_substitutes_posix.cpp
+    shared/ui/system_colours_posix.cpp)
 endif()
 target_sources(famenu_gui PRIVATE
   app/ui/application_setup.cpp
@@ -31,10 +33,13 @@ target_sources(famenu_gui PRIVATE
   shared/ui/fonts.cpp
   shared/ui/fonts.h
   shared/ui/font_substitutes.h
+  shared/ui/push_button.cpp
+  shared/ui/push_button.h
   shared/ui/qt_messages.cpp
   shared/ui/qt_messages.h
   shared/ui/stretched_picture.cpp
   shared/ui/stretched_picture.h
+  shared/ui/system_colours.h
   shared/ui/text_conversion.h
   shared/ui/twips.cpp
   shared/ui/twips.h

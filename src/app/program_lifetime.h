@@ -1,7 +1,8 @@
 #pragma once
 // How the program ends "at once": no further handler runs and no window gets an
-// unload event. The windows install the real ending; tests install one that records.
-// (The other ending, after the last window has been unloaded, is the toolkit's own.)
+// unload event. The program's start hands the navigator the real ending
+// (app/ui/process_lifetime.h); tests hand it one that records. (The other ending, after
+// the last window has been unloaded, is the toolkit's own.)
 
 namespace famenu {
 

@@ -48,27 +48,35 @@ std::optional<std::int16_t> largestMonth(DbConnection& connection)
     return static_cast<std::int16_t>(month);
 }
 
+// Whether statement 8 follows: only while the month table's largest month lies below M.
+// An empty table does not lag.
+bool monthTableLags(DbConnection& connection, std::int16_t closedMonth)
+{
+    const auto largest = largestMonth(connection);
+    return largest && *largest < closedMonth;
+}
+
 void sendRepair(DbConnection& connection, const RepairInputs& inputs)
 {
     DbTransaction transaction(connection);
     for (const std::string& statement : repairUpdates(inputs))
         connection.execute(statement, DbConnection::kNoTimeout);
-    const auto largest = largestMonth(connection);
-    if (largest && *largest < inputs.closedMonth)
+    if (monthTableLags(connection, inputs.closedMonth))
         connection.execute(monthTopUp(inputs.closedMonth), DbConnection::kNoTimeout);
     transaction.commit();
 }
 
 }  // namespace
 
-std::string repairPreview(const AppState& state, std::string_view latestAccountingDate,
-                          const RegionalDates& dates)
+std::string repairPreview(DbConnection& connection, const AppState& state,
+                          std::string_view latestAccountingDate, const RegionalDates& dates)
 {
     const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
     std::string preview;
     for (const std::string& statement : repairUpdates(inputs))
         preview += statement + "\n";
-    preview += monthTopUp(inputs.closedMonth) + "\n";
+    if (connection.isOpen() && monthTableLags(connection, inputs.closedMonth))
+        preview += monthTopUp(inputs.closedMonth) + "\n";
     return preview;
 }
 

@@ -18,7 +18,7 @@ void runRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state,
     Message question{std::string(kRepairQuestion),
                      MessageStyle::YesNo,
                      {},
-                     repairPreview(state, shown.latestAccountingDate, dates)};
+                     repairPreview(connection, state, shown.latestAccountingDate, dates)};
     if (messages.show(question) != MessageAnswer::Yes)
         return;
     RepairFA(connection, state, shown.latestAccountingDate, windows.backup, dates, messages);

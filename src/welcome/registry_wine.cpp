@@ -2,9 +2,10 @@
 
 #include "welcome/wine_code_page.h"
 
+#include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace famenu::wine {
@@ -60,10 +61,28 @@ std::optional<RegistryHive> readMachineHive()
     const std::string prefix = defaultWinePrefix();
     if (prefix.empty())
         return std::nullopt;
-    std::ifstream file(prefix + "/system.reg", std::ios::binary);
+    // Only a regular file (or a link to one, which Wine allows) is read: a pipe or a device
+    // in its place could block or never end. The size is checked before reading and again
+    // while reading, since the file may grow in between.
+    const std::filesystem::path path = prefix + "/system.reg";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxHiveFileBytes)
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size));
+    std::array<char, 64 * 1024> chunk{};
+    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
+        const auto count = static_cast<std::size_t>(file.gcount());
+        if (text.size() + count > kMaxHiveFileBytes)
+            return std::nullopt;
+        text.append(chunk.data(), count);
+    }
     if (file.bad())
         return std::nullopt;
     return parseRegistryFile(text);

@@ -6,11 +6,15 @@
 #include "welcome/machine_registry.h"
 #include "welcome/wine_registry_file.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 
 namespace famenu::wine {
+
+// A machine hive larger than this is not read: a real one holds a few megabytes.
+inline constexpr std::uintmax_t kMaxHiveFileBytes = 64 * 1024 * 1024;
 
 class WineMachineRegistry final : public MachineRegistry {
 public:

@@ -39,17 +39,6 @@ std::vector<std::uint8_t> utf16LeBytes(std::u16string_view text)
 
 namespace {
 
-std::u16string joinedFoldedPath(const std::vector<std::u16string_view>& components)
-{
-    std::u16string path;
-    for (const auto component : components) {
-        if (!path.empty())
-            path += u'\\';
-        path += foldCase(component);
-    }
-    return path;
-}
-
 // ---- the registry file --------------------------------------------------------------------
 
 class Lines {
@@ -311,22 +300,32 @@ const RegistryValue* RegistryKey::findValue(std::u16string_view name) const
 
 const RegistryKey* RegistryHive::findKey(std::u16string_view path) const
 {
-    const auto found = keys_.find(joinedFoldedPath(pathComponents(path)));
-    return found == keys_.end() ? nullptr : &found->second;
+    const RegistryKey* key = &keys_.front();
+    for (const auto component : pathComponents(path)) {
+        const auto found = key->subkeys.find(foldCase(component));
+        if (found == key->subkeys.end())
+            return nullptr;
+        key = &keys_[found->second];
+    }
+    return key;
 }
 
-RegistryKey& RegistryHive::addKey(std::u16string_view path)
+RegistryKey* RegistryHive::addKey(std::u16string_view path)
 {
     const auto components = pathComponents(path);
-    std::u16string folded;
-    RegistryKey* key = &keys_[folded];
+    if (components.size() > kMaxKeyDepth)
+        return nullptr;
+    for (const auto component : components)
+        if (component.size() > kMaxKeyNameLength)
+            return nullptr;
+    std::size_t place = 0;
     for (const auto component : components) {
-        if (!folded.empty())
-            folded += u'\\';
-        folded += foldCase(component);
-        key = &keys_[folded];
+        const auto [subkey, added] = keys_[place].subkeys.try_emplace(foldCase(component), keys_.size());
+        if (added)
+            keys_.emplace_back();
+        place = subkey->second;
     }
-    return *key;
+    return &keys_[place];
 }
 
 std::optional<RegistryHive> parseRegistryFile(std::string_view text)
@@ -349,7 +348,9 @@ std::optional<RegistryHive> parseRegistryFile(std::string_view text)
             const auto path = unescape(*line, pos, ']');  // the modification time after it is not needed
             if (!path)
                 return std::nullopt;
-            key = &hive.addKey(*path);
+            key = hive.addKey(*path);
+            if (!key)
+                return std::nullopt;
         } else if (line->front() == '@' || line->front() == '"') {
             if (!key || !parseValueLine(*line, lines, *key))
                 return std::nullopt;

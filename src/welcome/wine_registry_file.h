@@ -1,7 +1,9 @@
 #pragma once
 // A Wine registry hive and the parser of its text format (the prefix's system.reg file). They
 // are pure functions so that tests and the fuzz target can call them on their own.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,8 +17,14 @@ struct RegistryValue {
     std::vector<std::uint8_t> data;  // as stored; string types are UTF-16LE with their NULs
 };
 
+// The limits of Windows' registry: a key lies at most 512 levels deep, and a key's name
+// has at most 255 characters. A file with a deeper or longer key is not a real hive.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+
 struct RegistryKey {
     std::map<std::u16string, RegistryValue> values;  // by case-folded name; "" is the default
+    std::map<std::u16string, std::size_t> subkeys;   // by case-folded name: the place in the hive
 
     // The value of that name, found without regard to case; null when there is none.
     const RegistryValue* findValue(std::u16string_view name) const;
@@ -24,6 +32,8 @@ struct RegistryKey {
 
 enum class HiveArch { Unspecified, Win32, Win64 };
 
+// The keys as a tree, each name stored once at its own level, so that a deep path costs
+// what its text does.
 class RegistryHive {
 public:
     HiveArch arch = HiveArch::Unspecified;
@@ -32,16 +42,20 @@ public:
     // keys implied by deeper keys exist too. Null when there is no such key.
     const RegistryKey* findKey(std::u16string_view path) const;
 
-    // Adds the key and every key above it; returns it for its values.
-    RegistryKey& addKey(std::u16string_view path);
+    // Adds the key and every key above it; returns it for its values. Null, and nothing
+    // added, when the path is deeper than kMaxKeyDepth or names a key longer than
+    // kMaxKeyNameLength.
+    RegistryKey* addKey(std::u16string_view path);
 
-    const std::map<std::u16string, RegistryKey>& keys() const { return keys_; }
+    // Every key, the root first.
+    const std::deque<RegistryKey>& keys() const { return keys_; }
 
 private:
-    std::map<std::u16string, RegistryKey> keys_;  // by case-folded path, components joined by '\'
+    std::deque<RegistryKey> keys_{1};  // a deque: adding keeps the keys handed out in place
 };
 
-// Parses the text of a Wine registry file; nullopt when it is not one or is damaged.
+// Parses the text of a Wine registry file; nullopt when it is not one, is damaged, or
+// holds a key beyond Windows' limits.
 std::optional<RegistryHive> parseRegistryFile(std::string_view text);
 
 // Case folding as the registry compares names (per UTF-16 unit, Unicode upper case).

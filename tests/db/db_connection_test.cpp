@@ -5,22 +5,20 @@
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/mod_function.h"
+#include "local_socket.h"
 #include "shared/app_state.h"
 #include "shared/app_title.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace famenu {
 namespace {
 
+using testing::LocalSocket;
 using testing::ScriptedMessages;
 using testing::StandinFixture;
 
@@ -33,38 +31,6 @@ CREATE TABLE T (id int NOT NULL, name nvarchar(60) NULL)
 GO
 INSERT INTO T (id, name) VALUES (1, NULL), (2, N''), (3, N'中文')
 )";
-
-// A socket on 127.0.0.1 that is closed again, or listens and never accepts.
-class LocalSocket {
-public:
-    explicit LocalSocket(bool listening)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            (listening && ::listen(fd_, 4) != 0))
-            ADD_FAILURE() << "no local socket";
-        port_ = ntohs(address.sin_port);
-        if (!listening)
-            close();
-    }
-    ~LocalSocket() { close(); }
-    std::string serverText() const { return "127.0.0.1," + std::to_string(port_); }
-
-private:
-    void close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 bool contains(const std::string& text, std::string_view part)
 {
@@ -160,16 +126,6 @@ TEST_F(DbConnectionTest, OpenFailsWhereNothingListens)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_TRUE(contains(messages.shown().front().text, "Unable to connect"))
         << messages.shown().front().text;
-    EXPECT_FALSE(dbConnection().isOpen());
-}
-
-TEST_F(DbConnectionTest, LoginTimeOutEndsTheWaitForAServerThatNeverAnswers)
-{
-    const LocalSocket silent(true);
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(OpenDbConnection(silent.serverText(), "sa", standin.saPassword(), messages));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
-    ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_FALSE(dbConnection().isOpen());
 }
 

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!hive)
         return 0;
     hive->findKey(u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-    for (const auto& [path, key] : hive->keys()) {
+    for (const RegistryKey& key : hive->keys()) {
         for (const auto& [name, value] : key.values) {
             for (const AnsiCodePage codePage : {AnsiCodePage::Cp1252, AnsiCodePage::Cp936}) {
                 std::array<unsigned char, 128> buffer;

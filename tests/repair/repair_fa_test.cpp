@@ -151,6 +151,41 @@ TEST_F(RepairFATest, EmptyMonthTableIsNotToppedUpAndTheRepairSucceeds)
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"固定资产菜单修复已成功，请重新登陆W7！"});
 }
 
+struct PreviewCase {
+    const char* name;
+    std::int16_t month;
+    const char* setUp;  // T-SQL run first; empty: the sample data as it is (largest month 2)
+    bool topUp;
+};
+
+class RepairPreviewTest : public RepairFATest, public ::testing::WithParamInterface<PreviewCase> {};
+
+// The repair question lists exactly the changes that the repair then sends.
+TEST_P(RepairPreviewTest, ListsTheChangesTheRepairSends)
+{
+    if (*GetParam().setUp != '\0')
+        standin.runScript(GetParam().setUp);
+    state.closedMonth = GetParam().month;
+    const std::string preview = repairPreview(connection, state, "2008-03-15", userRegionalDates());
+    standin.clearLog();
+
+    repair(GetParam().month);
+
+    std::string changes;
+    for (const std::string& batch : standin.batches())
+        if (batch != "select max(imonth) as mMonth from dbo.fa_VtsObject")
+            changes += batch + "\n";
+    EXPECT_EQ(preview, changes);
+    EXPECT_EQ(preview.find("insert into fa_vtsobject") != std::string::npos, GetParam().topUp) << preview;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MonthTable, RepairPreviewTest,
+    ::testing::Values(PreviewCase{"LagsBehindTheMonth", 3, "", true},
+                      PreviewCase{"HoldsTheMonthAlready", 2, "", false},
+                      PreviewCase{"IsEmpty", 3, "USE QMDATA_001_2008\nDELETE FROM fa_VtsObject", false}),
+    [](const ::testing::TestParamInfo<PreviewCase>& row) { return std::string(row.param.name); });
+
 TEST_F(RepairFATest, DayMissingFromTheNewMonthBecomesItsLastDay)
 {
     repair(1, "2008-01-31");

@@ -68,6 +68,37 @@ TEST_F(BackupWindowTest, EnterDoesNotConfirmOnceTicked)
     EXPECT_FALSE(confirmation.confirmBackup());
 }
 
+// Ticks the box and presses Enter on the button; a window that stays open fails the test
+// and is closed, so that the repair does not wait for ever.
+void tickAndPressEnterOn(BackupWindow& window, const QString& name, const KeyPress& enter)
+{
+    tick(window).click();
+    pressOnFocused(button(window, name), enter);
+    if (window.isVisible()) {
+        ADD_FAILURE() << "Enter did not press " << name.toStdString();
+        window.close();
+    }
+}
+
+// As on Windows: Enter presses the button that has the focus.
+TEST_F(BackupWindowTest, EnterPressesTheFocusedButton)
+{
+    for (const KeyPress& enter : kEnterKeys) {
+        SCOPED_TRACE(enter.key);
+        {
+            const auto answer = answerNextModal<BackupWindow>(
+                [&](BackupWindow& window) { tickAndPressEnterOn(window, u"CancelButton"_s, enter); });
+            EXPECT_FALSE(confirmation.confirmBackup());
+        }
+        {
+            const auto answer = answerNextModal<BackupWindow>(
+                [&](BackupWindow& window) { tickAndPressEnterOn(window, u"OKButton"_s, enter); });
+            EXPECT_TRUE(confirmation.confirmBackup());
+        }
+        processDeletions();
+    }
+}
+
 // One main window asks again and again; every showing starts unticked and disabled.
 TEST_F(BackupWindowTest, EveryShowingStartsAfreshAndOnlyOkConfirms)
 {

@@ -112,7 +112,10 @@ TEST_F(LoginWindowTest, RealMessageBoxDoesNotBounceBetweenTheTwoChecks)
     MessageBoxWatcher watcher;
 
     QTest::keyClick(&box(u"txtServer"_s), Qt::Key_Tab);
-    QTest::qWait(100);
+    // The window system gives the window back its activation once the box is gone; the
+    // checks are over when it is active again.
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
 
     EXPECT_EQ(watcher.texts(), std::vector<std::string>{kServerMissing});
     EXPECT_EQ(window_->focusWidget(), &box(u"txtServer"_s));

@@ -92,6 +92,8 @@ TEST_F(MainWindowTest, ShowsSixLockedEmptyBoxesWithTheirLabelsAndThreeButtons)
     EXPECT_EQ(window.size(), QSize(479, 321));
     EXPECT_EQ(box(u"lblCloseM"_s).geometry(), QRect(154, 159, 85, 21));
     EXPECT_EQ(button(u"cmdRepair"_s).geometry(), QRect(334, 286, 61, 25));
+    // System colour 9, the caption text's: white here and on Wine's default scheme.
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::white));
 }
 
 TEST_F(MainWindowTest, ToolbarHoldsTheFourKeyedButtonsInOrderThenTheSurveyAcrossTheTop)
@@ -188,6 +190,28 @@ TEST_F(MainWindowTest, CheckButtonAndCheckKeyReportAndKeepTheOutcome)
     window_->onToolbarKey(u"CHECK"_s);
     EXPECT_FALSE(window_->needsRepair());
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kNoFindingMessage)});
+}
+
+// As on Windows: Enter presses the button that has the focus.
+TEST_F(MainWindowTest, EnterPressesTheFocusedButton)
+{
+    for (const KeyPress& enter : kEnterKeys) {
+        SCOPED_TRACE(enter.key);
+        openWindow();
+        QSignalSpy exit(window_.data(), &MainWindow::exitRequested);
+        showValues(u"2008-04-30"_s, u"4"_s, u"3"_s, u"4"_s);
+        messages.clear();
+
+        pressOnFocused(button(u"cmdCheck"_s), enter);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kNoFindingMessage)});
+        pressOnFocused(button(u"cmdRepair"_s), enter);
+        EXPECT_EQ(repairs.size(), 1u);
+        pressOnFocused(button(u"cmdExit"_s), enter);
+        EXPECT_EQ(exit.count(), 1);
+
+        repairs.clear();
+        delete window_.data();
+    }
 }
 
 TEST_F(MainWindowTest, CheckOfUnreadableValuesShowsWhyAndNeedsNoRepair)

@@ -19,12 +19,13 @@ namespace {
 
 class NavigatorTest : public WindowTest {
 protected:
-    WelcomeWindow& startProgram()
+    // The welcome window shown at start; null, with the test failed, unless there is exactly one.
+    WelcomeWindow* startProgram()
     {
         navigator.showWelcomeWindow();
         const QList<WelcomeWindow*> shown = visibleWindows<WelcomeWindow>();
         EXPECT_EQ(shown.size(), 1);
-        return *shown.front();
+        return shown.size() == 1 ? shown.front() : nullptr;
     }
 
     static void click(QWidget& window, const QString& name) { window.findChild<QPushButton*>(name)->click(); }
@@ -32,17 +33,19 @@ protected:
 
 TEST_F(NavigatorTest, TheWelcomeWindowComesFirstAndAloneWithTheEditionOfThisBuild)
 {
-    WelcomeWindow& welcome = startProgram();
+    WelcomeWindow* welcome = startProgram();
+    ASSERT_NE(welcome, nullptr);
 
     EXPECT_EQ(visibleWindows<QWidget>().size(), 1);
-    EXPECT_TRUE(welcome.windowTitle().endsWith(u"固定资产菜单修复工具"_s));
+    EXPECT_TRUE(welcome->windowTitle().endsWith(u"固定资产菜单修复工具"_s));
 }
 
 TEST_F(NavigatorTest, InstalledEditionShowsTheLoginWindowThenUnloadsTheWelcomeWindow)
 {
     registry.addKey(std::string(kUninstallKeyPath) + std::string(deployment::kProductCodes[0]),
                     std::string("W7 10SP\0", 8));
-    QPointer<WelcomeWindow> welcome = &startProgram();
+    QPointer<WelcomeWindow> welcome = startProgram();
+    ASSERT_FALSE(welcome.isNull());
     NextWindowWatch<LoginWindow> watch(*welcome);
 
     click(*welcome, u"Cmd_next"_s);
@@ -59,9 +62,10 @@ TEST_F(NavigatorTest, InstalledEditionShowsTheLoginWindowThenUnloadsTheWelcomeWi
 
 TEST_F(NavigatorTest, MissingEditionEndsTheProgramAfterItsMessage)
 {
-    WelcomeWindow& welcome = startProgram();
+    WelcomeWindow* welcome = startProgram();
+    ASSERT_NE(welcome, nullptr);
 
-    click(welcome, u"Cmd_next"_s);
+    click(*welcome, u"Cmd_next"_s);
 
     EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(lifetime.endings, 1);
@@ -70,9 +74,10 @@ TEST_F(NavigatorTest, MissingEditionEndsTheProgramAfterItsMessage)
 
 TEST_F(NavigatorTest, ExitOnTheWelcomeWindowEndsTheProgramAtOnce)
 {
-    WelcomeWindow& welcome = startProgram();
+    WelcomeWindow* welcome = startProgram();
+    ASSERT_NE(welcome, nullptr);
 
-    click(welcome, u"Cmd_Exit"_s);
+    click(*welcome, u"Cmd_Exit"_s);
 
     EXPECT_EQ(lifetime.endings, 1);
     EXPECT_TRUE(messages.shown().empty());

@@ -170,6 +170,32 @@ TEST_F(MonthWindowTest, EnterOnTheMonthListAsksNothing)
     EXPECT_EQ(appState().closedMonth, 0);
 }
 
+// As on Windows: Enter presses the button that has the focus.
+TEST_F(MonthWindowTest, EnterPressesTheFocusedButton)
+{
+    appState().startMonth = 3;
+    for (const KeyPress& enter : kEnterKeys) {
+        SCOPED_TRACE(enter.key);
+        appState().closedMonth = 0;
+        messages.clear();
+        QPointer<SetMonthWindow> window = new SetMonthWindow(nullptr, "4");
+        QSignalSpy finished(window.data(), &QDialog::finished);
+        showActive(*window);
+        monthList(*window).setCurrentText(u"5"_s);
+        messages.answer({MessageAnswer::No});
+
+        pressOnFocused(*window->findChild<QPushButton*>(u"cmdSet"_s), enter);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"您确定最新已结账月份是：5月吗？"});
+        EXPECT_EQ(appState().closedMonth, 5);
+        EXPECT_TRUE(finished.isEmpty());
+
+        pressOnFocused(*window->findChild<QPushButton*>(u"cmdClose"_s), enter);
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_EQ(finished.front().front().toInt(), QDialog::Accepted);  // closing keeps month 5
+        processDeletions();
+    }
+}
+
 TEST_F(MonthWindowTest, MonthWindowOkWithoutAChosenMonthDoesNothing)
 {
     appState().startMonth = 3;

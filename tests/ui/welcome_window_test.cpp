@@ -74,6 +74,16 @@ TEST_F(WelcomeWindowTest, PlacesItsControlsFromTwipsAtTheScreensDpi)
     EXPECT_EQ(window.findChild<QLabel*>(u"labToolNum"_s)->pos(), QPoint(14, 372));
 }
 
+// System colour 9, the caption text's: white here and on Wine's default scheme; Windows
+// answers from its own scheme.
+TEST_F(WelcomeWindowTest, BackgroundIsTheCaptionTextColour)
+{
+    WelcomeWindow window(registry);
+
+    EXPECT_TRUE(window.autoFillBackground());
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::white));
+}
+
 TEST_F(WelcomeWindowTest, InstalledEditionIsConfirmedWithoutAWord)
 {
     installEdition();
@@ -115,6 +125,27 @@ TEST_F(WelcomeWindowTest, ExitAsksToExitWithoutAWord)
 
     EXPECT_EQ(exit.count(), 1);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// As on Windows: Enter presses the button that has the focus.
+TEST_F(WelcomeWindowTest, EnterPressesTheFocusedButton)
+{
+    installEdition();
+    for (const KeyPress& enter : kEnterKeys) {
+        SCOPED_TRACE(enter.key);
+        WelcomeWindow window(registry);
+        QSignalSpy confirmed(&window, &WelcomeWindow::editionConfirmed);
+        QSignalSpy exit(&window, &WelcomeWindow::exitRequested);
+        showActive(window);
+
+        pressOnFocused(*window.findChild<QPushButton*>(u"Cmd_next"_s), enter);
+        EXPECT_EQ(confirmed.count(), 1);
+        EXPECT_EQ(exit.count(), 0);
+
+        pressOnFocused(*window.findChild<QPushButton*>(u"Cmd_Exit"_s), enter);
+        EXPECT_EQ(confirmed.count(), 1);
+        EXPECT_EQ(exit.count(), 1);
+    }
 }
 
 }  // namespace

@@ -67,6 +67,26 @@ inline void showActive(QWidget& window)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
+// A key as the keyboard sends it.
+struct KeyPress {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// Enter on the main keyboard and on the keypad.
+inline const KeyPress kEnterKeys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+
+// Gives the control the focus in its active window and presses the key where a user's key
+// goes: to whatever has the focus.
+inline void pressOnFocused(QWidget& control, const KeyPress& press)
+{
+    control.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(control.window()));
+    control.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &control);
+    QTest::keyClick(QApplication::focusWidget(), press.key, press.modifiers);
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -6,7 +6,11 @@
 #include "wine_test_environment.h"
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace famenu::wine {
 namespace {
@@ -202,6 +206,47 @@ TEST(WineMachineRegistry, NoUsableHiveMeansNoKeyAndNoMessage)
                   kRegistryFileNotFound);
         EXPECT_FALSE(IsEditionInstalled("W7.12", registry, messages));
         EXPECT_TRUE(messages.shown().empty());
+    }
+}
+
+// Only what a regular file of a hive's size holds is read: a pipe in its place would block
+// the gate, and a huge file would be read whole.
+TEST(WineMachineRegistry, ReadsARegularFileWithinTheSizeLimitOnly)
+{
+    const std::string hive = readFixture("wine8_win64.reg");
+    const auto hiveOfSize = [&](std::uintmax_t size) {
+        return [&hive, size](const std::filesystem::path& systemReg) {
+            // Blank lines fill it up to the size; the parser skips them.
+            std::ofstream(systemReg, std::ios::binary) << hive << std::string(size - hive.size(), '\n');
+        };
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const std::filesystem::path&)> make;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a link to a regular file",
+         [](const std::filesystem::path& systemReg) {
+             std::filesystem::create_symlink(fixturePath("wine8_win64.reg"), systemReg);
+         },
+         true},
+        {"a file at the size limit", hiveOfSize(kMaxHiveFileBytes), true},
+        {"a file one byte over it", hiveOfSize(kMaxHiveFileBytes + 1), false},
+        {"a directory",
+         [](const std::filesystem::path& systemReg) { std::filesystem::create_directory(systemReg); }, false},
+        {"a pipe",
+         [](const std::filesystem::path& systemReg) { ASSERT_EQ(::mkfifo(systemReg.c_str(), 0600), 0); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeWinePrefix prefix;
+        c.make(prefix.path() / "system.reg");
+        WineMachineRegistry registry;
+        KeyHandle key = 0;
+        EXPECT_EQ(registry.openKey(kUninstall + "{11111111-2222-3333-4444-555555555555}", key),
+                  c.read ? kRegistrySuccess : kRegistryFileNotFound);
     }
 }
 

@@ -174,6 +174,44 @@ TEST(WineRegistryFile, RejectsDamagedFiles)
     }
 }
 
+TEST(WineRegistryFile, HoldsKeysUpToWindowsLimitsAndRejectsFilesBeyondThem)
+{
+    struct Case {
+        const char* label;
+        std::size_t depth;       // levels of the key, each "K" but the deepest
+        std::size_t nameLength;  // characters of the deepest name, each 示
+        bool parses;
+    };
+    const Case cases[] = {
+        {"512 levels", kMaxKeyDepth, 1, true},
+        {"513 levels", kMaxKeyDepth + 1, 1, false},
+        {"a name of 255 characters", 2, kMaxKeyNameLength, true},
+        {"a name of 256 characters", 2, kMaxKeyNameLength + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string written;  // the path as the file writes it, with escaped separators
+        std::u16string path;
+        for (std::size_t level = 1; level < c.depth; ++level) {
+            written += "K\\\\";
+            path += u"K\\";
+        }
+        for (std::size_t i = 0; i < c.nameLength; ++i) {
+            written += "\\x793a";
+            path += u'\u793a';
+        }
+
+        const auto hive = parseRegistryFile(kHeader + "[" + written + "] 1\n\"V\"=\"x\"\n");
+
+        EXPECT_EQ(hive.has_value(), c.parses);
+        if (!hive || !c.parses)
+            continue;
+        ASSERT_NE(hive->findKey(path), nullptr);
+        EXPECT_NE(hive->findKey(path)->findValue(u"V"), nullptr);
+        EXPECT_EQ(hive->keys().size(), c.depth + 1) << "each level once, and the root";
+    }
+}
+
 TEST(WineCodePages, ConvertAsWineDoesForEachCodePage)
 {
     struct Case {

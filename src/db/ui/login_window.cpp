@@ -1,6 +1,5 @@
 #include "db/ui/login_window.h"
 
-#include "db/account_values.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/mod_function.h"
@@ -10,6 +9,7 @@
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/qt_compat.h"
+#include "shared/ui/system_colours.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
 
@@ -60,7 +60,7 @@ LoginWindow::LoginWindow()
 {
     setUpWindow(*this, Qt::Dialog, u"frmLogin"_s, u"登陆"_s, u":/pictures/login_icon.png"_s);
     setFont(songFont(12));
-    setBackgroundColour(*this, kSystemWindowColour);
+    setBackgroundColour(*this, systemWindowColour());
     fixClientSizeInTwips(*this, 8100, 5160);
     buildControls();
     centreOnScreen(*this);

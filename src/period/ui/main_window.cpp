@@ -8,6 +8,7 @@
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/qt_compat.h"
+#include "shared/ui/system_colours.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
 
@@ -45,7 +46,7 @@ MainWindow::MainWindow(const RegionalDates& dates, RunRepair runRepair)
     : dates_(dates), runRepair_(std::move(runRepair))
 {
     setUpWindow(*this, Qt::Window, u"frmMain"_s, u"固定资产菜单恢复工具"_s, u":/pictures/main_icon.png"_s);
-    setBackgroundColour(*this, kCaptionTextColour);
+    setBackgroundColour(*this, captionTextColour());
     resizeClientInTwips(*this, 7185, 4815);
     buildControls();
     centreOnScreen(*this);

@@ -1,12 +1,12 @@
 #include "shared/ui/controls.h"
 
+#include "shared/ui/push_button.h"
 #include "shared/ui/stretched_picture.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
-#include <QPushButton>
 
 namespace famenu {
 
@@ -22,7 +22,7 @@ QLabel* addLabel(QWidget& window, const QString& name, const QString& text, cons
 
 QPushButton* addButton(QWidget& window, const QString& name, const QString& text, const TwipsRect& box)
 {
-    auto* button = new QPushButton(text, &window);
+    auto* button = new PushButton(text, &window);
     button->setObjectName(name);
     placeInTwips(*button, box);
     return button;

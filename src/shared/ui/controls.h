@@ -17,6 +17,7 @@ class StretchedPicture;
 
 // A label on a transparent background (the window shows through).
 QLabel* addLabel(QWidget& window, const QString& name, const QString& text, const TwipsRect& box);
+// A button that Enter presses while it has the focus (shared/ui/push_button.h).
 QPushButton* addButton(QWidget& window, const QString& name, const QString& text, const TwipsRect& box);
 StretchedPicture* addPicture(QWidget& window, const QString& name, const QString& resource,
                              const TwipsRect& box);
@@ -27,15 +28,11 @@ void setUpWindow(QWidget& window, Qt::WindowType kind, const QString& name, cons
                  const QString& iconResource);
 
 // A dialog drawn without a default button. Qt would make its first push button the
-// default when it is shown, and Enter would then press it for the user.
+// default when it is shown, and Enter would then press it for the user wherever the focus
+// is; Enter still presses the button that has the focus.
 void withoutDefaultButton(QDialog& dialog);
 
 void setTextColour(QWidget& widget, const QColor& colour);
 void setBackgroundColour(QWidget& window, const QColor& colour);
-
-// The classic system colours the layouts name: 5 (window) and 9 (caption text) are
-// both white on the standard schemes.
-inline const QColor kSystemWindowColour = Qt::white;
-inline const QColor kCaptionTextColour = Qt::white;
 
 }  // namespace famenu

@@ -4,6 +4,7 @@
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/qt_compat.h"
+#include "shared/ui/system_colours.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
 #include "welcome/deployment.h"
@@ -47,7 +48,7 @@ QLabel* addParagraph(QWidget& window, const QString& name, const QString& text, 
 WelcomeWindow::WelcomeWindow(MachineRegistry& registry) : registry_(registry)
 {
     setUpWindow(*this, Qt::Window, u"frmWelcome"_s, u"ZorvikERP－"_s, u":/pictures/welcome_icon.png"_s);
-    setBackgroundColour(*this, kCaptionTextColour);
+    setBackgroundColour(*this, captionTextColour());
     fixClientSizeInTwips(*this, 8700, 6030);
     buildControls();
     centreOnScreen(*this);

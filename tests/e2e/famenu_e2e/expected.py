@@ -56,6 +56,9 @@ LINUX_WRITTEN_DATE = "2008-4-15"
 ZH_CN_WINDOWS_WRITTEN_DATE = "2008/4/15"
 
 
+LARGEST_MONTH = "select max(imonth) as mMonth from dbo.fa_VtsObject"
+
+
 def repair_with_month_3(written_date=LINUX_WRITTEN_DATE):
     return [
         "update QMSYSTEM..ua_account_sub set iModiPeri=4where cacc_id=001 and iyear=2008and csub_id='FA'",
@@ -64,7 +67,7 @@ def repair_with_month_3(written_date=LINUX_WRITTEN_DATE):
         "update AccInformation set cValue=3 WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod'",
         "update GL_mEnd set bflag_FA=1 WHERE iperiod<=3",
         "update GL_mEnd set bflag_FA=0 WHERE iperiod>3",
-        "select max(imonth) as mMonth from dbo.fa_VtsObject",
+        LARGEST_MONTH,
         "insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ",
     ]
 
@@ -73,8 +76,10 @@ REPAIR_WITH_MONTH_3 = repair_with_month_3()
 
 
 def scenario_a_requests(written_date=LINUX_WRITTEN_DATE):
-    """Every request of the repair session, in order. The repair runs in one
-    transaction; the driver's rollback after the commit is how FreeTDS switches
-    autocommit back on and finds nothing left to undo."""
-    return ([("sql", s) for s in LOGIN_LISTS + [USE_ACCOUNT_DATABASE] + SIX_READS] + [("tm", "begin")] +
+    """Every request of the repair session, in order. The repair question reads the month
+    table first, so that it lists the top-up only when the repair will send it. The repair
+    runs in one transaction and reads the table again there; the driver's rollback after
+    the commit is how FreeTDS switches autocommit back on and finds nothing left to undo."""
+    return ([("sql", s) for s in LOGIN_LISTS + [USE_ACCOUNT_DATABASE] + SIX_READS + [LARGEST_MONTH]] +
+            [("tm", "begin")] +
             [("sql", s) for s in repair_with_month_3(written_date)] + [("tm", "commit"), ("tm", "rollback")])

@@ -60,6 +60,7 @@ class Session(contextlib.ExitStack):
         try:
             self.standin = Standin(self.processes, self.standin_path, sample_scripts(self.source_dir),
                                    self.sa_password, self.folder, self.standin_port)
+            self.callback(self.standin.stop)  # before the processes go: its exit status counts
         except BaseException:
             self.close()
             raise

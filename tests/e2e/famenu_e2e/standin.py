@@ -5,6 +5,7 @@ import os
 import re
 import select
 import subprocess
+import threading
 import time
 
 _LISTENING = re.compile(r"^listening on (\S+):(\d+)$")
@@ -20,6 +21,28 @@ class Standin:
             argv += ["--script", script]
         self._process = processes.start(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.port = self._read_port(start_timeout)
+        # The rest of its output is kept for stop(); read as it comes, so that a long report
+        # never fills the pipe and stalls the stand-in.
+        self._output = []
+        self._reader = threading.Thread(target=self._keep_output, daemon=True)
+        self._reader.start()
+
+    def _keep_output(self):
+        for line in iter(self._process.stdout.readline, b""):
+            self._output.append(line.decode(errors="replace"))
+
+    def stop(self, timeout=10):
+        """Ends the stand-in as a user does (SIGTERM) and fails unless it exits with 0: a
+        sanitizer report or a crash shows in its exit status, and its output says which."""
+        if self._process.poll() is None:
+            self._process.terminate()
+        try:
+            status = self._process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError(f"the stand-in did not end within {timeout} s of SIGTERM") from None
+        self._reader.join(timeout)
+        if status != 0:
+            raise RuntimeError(f"the stand-in ended with exit status {status}:\n" + "".join(self._output))
 
     def _read_port(self, timeout):
         deadline = time.monotonic() + timeout

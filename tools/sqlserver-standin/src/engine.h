@@ -2,6 +2,7 @@
 // The SQL side of the stand-in: T-SQL batches as the tool and the sample scripts send
 // them, run on SQLite (one SQLite database per SQL Server database). The TDS side
 // (server.h) calls it and turns its results into tokens.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -67,6 +68,8 @@ public:
     virtual std::unique_ptr<Session> openSession(std::string_view initialDatabase = "master") = 0;
     // Runs a script with GO separators (set-up data); returns the first error, if any.
     virtual std::optional<ServerMessage> runScript(std::string_view scriptUtf8) = 0;
+    // How many sessions wait for another session's transaction to end.
+    virtual std::size_t waitingSessions() const = 0;
 };
 
 // dataDirectory empty: every database lives in memory.

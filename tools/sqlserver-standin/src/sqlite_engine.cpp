@@ -36,6 +36,8 @@ public:
         return std::nullopt;
     }
 
+    std::size_t waitingSessions() const override { return state_->waitingSessions(); }
+
 private:
     // Shared with the sessions, which may outlive the engine object.
     std::shared_ptr<EngineState> state_;

@@ -117,8 +117,19 @@ void EngineState::leave(std::string_view database)
 std::unique_lock<std::mutex> EngineState::acquire(const Session* session)
 {
     std::unique_lock<std::mutex> guard(mutex_);
-    released_.wait(guard, [&] { return owner_ == nullptr || owner_ == session; });
+    const auto free = [&] { return owner_ == nullptr || owner_ == session; };
+    if (!free()) {
+        ++waiting_;
+        released_.wait(guard, free);
+        --waiting_;
+    }
     return guard;
+}
+
+std::size_t EngineState::waitingSessions() const
+{
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return waiting_;
 }
 
 std::unique_lock<std::mutex> EngineState::lock()

@@ -37,6 +37,7 @@ public:
 
     // For work on data: waits while another session owns the engine.
     std::unique_lock<std::mutex> acquire(const Session* session);
+    std::size_t waitingSessions() const;
     // For work on the session's own state only (its current database, its end).
     std::unique_lock<std::mutex> lock();
     // With the lock held.
@@ -46,9 +47,10 @@ public:
 private:
     std::filesystem::path fileFor(const std::string& name) const;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable released_;
     const Session* owner_ = nullptr;
+    std::size_t waiting_ = 0;
     std::filesystem::path directory_;
     std::map<std::string, std::unique_ptr<SqliteDatabase>> databases_;  // by folded name
     std::map<std::string, int> users_;                                  // by folded name

@@ -121,7 +121,10 @@ TEST_F(TransactionTest, AnotherSessionWaitsUntilTheTransactionEnds)
     // uncommitted values.
     Rows seen;
     std::thread reader([&] { seen = state(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine_->waitingSessions() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(engine_->waitingSessions(), 1u) << "the reader never came to wait";
     session_->rollback();
     reader.join();
     EXPECT_EQ(seen, kBefore);

@@ -2,7 +2,9 @@
 // database switches, transactions, faults, the log, and several clients.
 #include "server_test_support.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
@@ -55,6 +57,19 @@ protected:
             *clients.emplace_back(std::make_unique<OdbcConnection>(connectionTo(*server, database)));
         EXPECT_TRUE(client.connected()) << client.connectOutcome().describe();
         return client;
+    }
+
+    // Waits until the server has received a batch of this text; fails the test after ten seconds.
+    void awaitBatch(const std::string& sql) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::ranges::count(server->batches(), sql) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the server never received " << sql;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     // The only cell of a one-row, one-column result.
@@ -353,7 +368,7 @@ TEST_F(StandinServerTest, ClientsAreServedAtTheSameTime)
         slowDone = true;
         return outcome;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    awaitBatch("select 'slow'");
 
     EXPECT_EQ(single(quick.execute("select count(*) from UA_Account")), "2");
     EXPECT_FALSE(slowDone) << "the quick client waited for the slow one";
@@ -382,7 +397,8 @@ TEST_F(StandinServerTest, StopEndsBusyAndWaitingConnections)
     auto waitingReply =
         std::async(std::launch::async, [&] { return waiting.execute("select count(*) from GL_mend"); });
     auto delayedReply = std::async(std::launch::async, [&] { return delayed.execute("select 'delayed'"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    awaitBatch("select count(*) from GL_mend");
+    awaitBatch("select 'delayed'");
 
     server->stop();
 

@@ -20,6 +20,7 @@ public:
 
     std::unique_ptr<Session> openSession(std::string_view initialDatabase) override;
     std::optional<ServerMessage> runScript(std::string_view) override { return std::nullopt; }
+    std::size_t waitingSessions() const override { return 0; }
 
 private:
     friend class ScriptedSession;
