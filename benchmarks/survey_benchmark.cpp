@@ -4,6 +4,7 @@
 #include "bench_services.h"
 #include "db/db_connection.h"
 #include "db/mod_function.h"
+#include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
 #include "survey/ui/survey_window.h"
 #include "surveyed_account_sets.h"

@@ -8,6 +8,7 @@
 #include "db/ui/login_window.h"
 #include "modal_answer.h"
 #include "period/ui/main_window.h"
+#include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
 #include "support/survey_account_sets.h"
 #include "window_test.h"

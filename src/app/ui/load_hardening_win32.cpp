@@ -3,7 +3,6 @@
 #include "shared/ui/qt_compat.h"
 
 #include <windows.h>
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QString>

@@ -4,6 +4,7 @@
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
+#include "shared/ui/qt_compat.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/window_messages.h"
 #include "survey/ui/survey_table_model.h"
