@@ -82,16 +82,18 @@ if [[ -z $address ]]; then
 fi
 export FAMENU_WINE_TEST_SERVER="${address%:*},${address##*:}" FAMENU_WINE_TEST_SA_PASSWORD=$password
 
-# One more stand-in per encryption setting, each with data of its own (their tests
-# repair), for the checks of what crosses the wire: FAMENU_WINE_TEST_SERVER_OFF, _LOGIN
-# and _REQUIRED.
-for setting in off login required; do
-  "$standin" --listen 127.0.0.1:0 --sa-password "$password" --encryption "$setting" \
+# One more stand-in per encryption setting and per server release it plays, each with data
+# of its own (their tests repair), for the checks of what crosses the wire and of every
+# release: FAMENU_WINE_TEST_SERVER_OFF, _LOGIN and _REQUIRED; _2000 ... _2019.
+settings=(off login required 2000 2005 2008 2012 2019)
+for setting in "${settings[@]}"; do
+  if [[ $setting == [0-9]* ]]; then option=(--server-version "$setting"); else option=(--encryption "$setting"); fi
+  "$standin" --listen 127.0.0.1:0 --sa-password "$password" "${option[@]}" \
     --script sample-data/qmsystem.sql --script sample-data/accounts.sql \
     >"$work/standin-$setting.out" 2>"$work/standin-$setting.err" &
   encryption_pids+=($!)
 done
-for setting in off login required; do
+for setting in "${settings[@]}"; do
   listening=
   for _ in $(seq 300); do
     listening=$(sed -n 's/^listening on \(.*\)$/\1/p' "$work/standin-$setting.out")
@@ -99,7 +101,7 @@ for setting in off login required; do
     sleep 0.1
   done
   if [[ -z $listening ]]; then
-    echo "test-windows: the stand-in with --encryption $setting did not start:" >&2
+    echo "test-windows: the stand-in for $setting did not start:" >&2
     cat "$work/standin-$setting.err" >&2
     exit 1
   fi
