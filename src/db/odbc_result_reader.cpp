@@ -53,7 +53,7 @@ std::string columnName(SQLHSTMT statement, SQLUSMALLINT column)
 
 // One value may hold at most this much text: more is no value the tool reads, and a
 // runaway length must not exhaust the memory.
-constexpr std::size_t kMaxValueBytes = 1024 * 1024;
+constexpr std::size_t kMaxValueBytes = std::size_t{1024} * 1024;
 
 DbError valueError(const std::string& why)
 {
