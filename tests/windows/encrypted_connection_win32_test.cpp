@@ -57,7 +57,7 @@ TEST_P(WineEncryptedConnection, LogsOnAndRepairsWhileTheWireShowsOnlyWhatTheServ
 INSTANTIATE_TEST_SUITE_P(
     ServerSettings, WineEncryptedConnection,
     ::testing::Values(EncryptionCase{"OldServerWithoutTls", "FAMENU_WINE_TEST_SERVER_OFF", {true, true}},
-                      EncryptionCase{"StockServer", "FAMENU_WINE_TEST_SERVER_LOGIN", {false, true}},
+                      EncryptionCase{"StockServer", "FAMENU_WINE_TEST_SERVER_LOGIN", {false, false}},
                       EncryptionCase{
                           "ServerRequiringTls", "FAMENU_WINE_TEST_SERVER_REQUIRED", {false, false}}),
     [](const auto& row) { return std::string(row.param.name); });
