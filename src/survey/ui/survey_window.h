@@ -22,8 +22,6 @@ class SurveyWindow final : public QDialog {
 public:
     SurveyWindow(QWidget* owner, DbConnection& connection, const RegionalDates& dates);
 
-    bool running() const { return slices_.isActive(); }
-
 signals:
     // "打开" or a double-click on a row whose values were all read; the window then closes.
     void accountYearChosen(const QString& accountId, const QString& fiscalYear);
