@@ -21,6 +21,6 @@ PYTHONDONTWRITEBYTECODE=1 "$python" tests/e2e/take_pictures.py \
 bash scripts/build-windows.sh build-win >&2
 bash scripts/package-windows.sh build-win >&2
 PYTHONDONTWRITEBYTECODE=1 "$python" tests/e2e/take_wine_pictures.py \
-  --package dist/famenu-repair-12-windows-x64.zip \
+  --package dist/famenu-repair-12-windows.zip \
   --standin "$build/tools/sqlserver-standin/sqlserver-standin" \
   --source-dir . --into docs/windows --markdown-prefix docs/windows/
