@@ -18,7 +18,7 @@ from famenu_e2e.session import SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
 from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package
 from famenu_e2e.wine_user import (BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE, MONTH_SET, MONTH_SIZE,
-                                  WELCOME_EXIT, WELCOME_SIZE, WineUser)
+                                  SURVEY_SIZE, WELCOME_EXIT, WELCOME_SIZE, WineUser)
 
 EDITION = "W7.12"
 EXIT_TIMEOUT = 30
@@ -82,6 +82,34 @@ class WineEndToEndTest(unittest.TestCase):
         self.assertEqual(self.standin.requests(), expected.scenario_a_requests(expected.ZH_CN_WINDOWS_WRITTEN_DATE))
         self.assert_databases_repaired()
         self.assert_loaded_only_from_the_package_and_windows(program)
+
+    def test_survey_from_the_toolbar_opens_a_set_needing_repair_which_is_then_repaired(self):
+        program = self.start(self.registered)
+        first_main = self.user.log_in_to_2008()
+        before = len(self.standin.requests())
+        reads = 1 + 7 + 3 * 7  # the account list, each set's years, three reads per set and year
+        survey, main = self.user.survey_and_open_the_first_row(first_main, before + reads)
+        self.assertEqual(survey.size(), pixels(SURVEY_SIZE))
+        survey_requests = self.standin.requests()[before:before + reads]
+        for kind, text in survey_requests:
+            self.assertEqual((kind, text.lstrip()[:7].upper()), ("sql", "SELECT "), text)
+
+        main.click(MAIN_CHECK)
+        self.user.answer_findings()
+        month = self.user.choose_month_3(main)
+        month.click(MONTH_SET)
+        self.x.answer_message(expected.MONTH_QUESTION_TITLE)
+        self.x.wait_gone(month)
+        self.x.answer_message(expected.APP_TITLE)  # the repair question
+        self.user.confirm_backup()
+        self.x.answer_message(expected.APP_TITLE)  # the repair succeeded
+        main.click(MAIN_EXIT)
+        self.assertEqual(program.wait_for_exit(EXIT_TIMEOUT), 0)
+        # Opened as the login window's OK opens it (the account database, the six reads), then
+        # the check and the repair of that set and year.
+        self.assertEqual(self.standin.requests()[before + reads:],
+                         expected.scenario_a_requests(expected.ZH_CN_WINDOWS_WRITTEN_DATE)[len(expected.LOGIN_LISTS):])
+        self.assert_databases_repaired()
 
     def assert_databases_repaired(self):
         self.assertEqual(self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "

@@ -139,6 +139,12 @@ class XWindow:
         self.desktop.xdotool("mousemove", "--window", self.id, str(round((x + width / 2) / TWIPS_PER_PIXEL)),
                              str(round((y + height / 2) / TWIPS_PER_PIXEL)), "click", "1")
 
+    def double_click(self, twips_box):
+        x, y, width, height = twips_box
+        self.desktop.xdotool("mousemove", "--window", self.id, str(round((x + width / 2) / TWIPS_PER_PIXEL)),
+                             str(round((y + height / 2) / TWIPS_PER_PIXEL)), "click", "--repeat", "2",
+                             "--delay", "80", "1")
+
     def keys(self, *keys):
         self.desktop.xdotool("windowfocus", "--sync", self.id)
         self.desktop.xdotool("key", "--delay", "40", *keys)

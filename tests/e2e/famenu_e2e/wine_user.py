@@ -12,6 +12,10 @@ MAIN_SIZE, MAIN_CHECK, MAIN_REPAIR, MAIN_EXIT = \
     (7185, 4815), (3810, 4290, 915, 375), (5010, 4290, 915, 375), (6210, 4290, 915, 375)
 MONTH_SIZE, MONTH_LIST, MONTH_SET = (5145, 2670), (2940, 1680, 1545, 300), (3090, 2160, 855, 375)
 BACKUP_SIZE, BACKUP_CHECK, BACKUP_OK = (6030, 2820), (2880, 1860, 2085, 285), (3330, 2370, 1215, 375)
+# The main window's fifth toolbar button, 全部检测, after the four two-character ones (its place
+# as drawn under Wine), and the survey window's first row, below the table's header.
+MAIN_SURVEY_BUTTON = (1980, 0, 840, 570)
+SURVEY_SIZE, SURVEY_FIRST_ROW = (12000, 7200), (240, 480, 1500, 300)
 
 
 class WineUser:
@@ -61,6 +65,17 @@ class WineUser:
         month.click(MONTH_LIST)  # the list opens on the month shown (2); one down is 3
         month.keys("Down", "Return")
         return month
+
+    def survey_and_open_the_first_row(self, main, requests):
+        """全部检测 on the main window; once the survey has sent all its reads, its first row (a set
+        needing repair comes first) opened with a double-click. The main window in its place."""
+        main.click(MAIN_SURVEY_BUTTON)
+        survey = self.x.window(expected.SURVEY_TITLE)
+        wait_until(lambda: len(self.standin.requests()) >= requests, 60, "the survey's reads")
+        survey.double_click(SURVEY_FIRST_ROW)
+        self.x.wait_gone(survey)
+        self.x.wait_gone(main)
+        return survey, self.x.window(expected.MAIN_TITLE)
 
     def confirm_backup(self):
         backup = self.x.window(expected.BACKUP_TITLE)
