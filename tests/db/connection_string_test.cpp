@@ -127,15 +127,15 @@ TEST(ConnectionString, MaskedFormHidesOnlyThePassword)
 
 TEST(DriverChoice, TakesTheFirstPreferredDriverThatIsInstalled)
 {
-    constexpr std::array<std::string_view, 3> preference = {"FreeTDS", "ODBC Driver 18 for SQL Server",
-                                                            "ODBC Driver 17 for SQL Server"};
-    EXPECT_EQ(chooseDriver({"ODBC Driver 17 for SQL Server", "FreeTDS"}, preference), "FreeTDS");
+    constexpr std::array<std::string_view, 3> kPreference = {"FreeTDS", "ODBC Driver 18 for SQL Server",
+                                                             "ODBC Driver 17 for SQL Server"};
+    EXPECT_EQ(chooseDriver({"ODBC Driver 17 for SQL Server", "FreeTDS"}, kPreference), "FreeTDS");
     EXPECT_EQ(chooseDriver({"PostgreSQL", "ODBC Driver 17 for SQL Server", "ODBC Driver 18 for SQL Server"},
-                           preference),
+                           kPreference),
               "ODBC Driver 18 for SQL Server");
-    EXPECT_EQ(chooseDriver({"freetds"}, preference), "freetds") << "installed spelling is kept";
-    EXPECT_EQ(chooseDriver({"PostgreSQL", "SQLite3"}, preference), std::nullopt);
-    EXPECT_EQ(chooseDriver({}, preference), std::nullopt);
+    EXPECT_EQ(chooseDriver({"freetds"}, kPreference), "freetds") << "installed spelling is kept";
+    EXPECT_EQ(chooseDriver({"PostgreSQL", "SQLite3"}, kPreference), std::nullopt);
+    EXPECT_EQ(chooseDriver({}, kPreference), std::nullopt);
 }
 
 TEST(DriverChoice, PlatformPreference)

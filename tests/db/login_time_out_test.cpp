@@ -1,9 +1,8 @@
 // The log-in time-out, measured: a server that accepts the connection and never answers is
 // given up after the 15 s the tool sets. Slow by its nature, so it carries a label of its
 // own (slow) and stays out of the quick db loop; the whole test run includes it.
-#include "db/mod_function.h"
-
 #include "db/db_connection.h"
+#include "db/mod_function.h"
 #include "local_socket.h"
 #include "support/scripted_messages.h"
 
