@@ -76,7 +76,7 @@ std::optional<RegistryHive> readMachineHive()
         return std::nullopt;
     std::string text;
     text.reserve(static_cast<std::size_t>(size));
-    std::array<char, 64 * 1024> chunk{};
+    std::array<char, std::size_t{64} * 1024> chunk{};
     while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
         const auto count = static_cast<std::size_t>(file.gcount());
         if (text.size() + count > kMaxHiveFileBytes)

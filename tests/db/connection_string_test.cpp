@@ -149,33 +149,33 @@ using Names = std::vector<std::string>;
 
 TEST(DriverChoice, TakesEveryPreferredDriverThatIsInstalledInTheOrderOfPreference)
 {
-    constexpr std::array<std::string_view, 3> preference = {"FreeTDS", "ODBC Driver 18 for SQL Server",
+    constexpr std::array<std::string_view, 3> kPreference = {"FreeTDS", "ODBC Driver 18 for SQL Server",
                                                             "ODBC Driver 17 for SQL Server"};
-    EXPECT_EQ(chooseDrivers({"ODBC Driver 17 for SQL Server", "FreeTDS"}, preference),
+    EXPECT_EQ(chooseDrivers({"ODBC Driver 17 for SQL Server", "FreeTDS"}, kPreference),
               (Names{"FreeTDS", "ODBC Driver 17 for SQL Server"}));
     EXPECT_EQ(chooseDrivers({"PostgreSQL", "ODBC Driver 17 for SQL Server", "ODBC Driver 18 for SQL Server"},
-                            preference),
+                            kPreference),
               (Names{"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server"}));
-    EXPECT_EQ(chooseDrivers({"freetds"}, preference), Names{"freetds"}) << "installed spelling is kept";
-    EXPECT_EQ(chooseDrivers({"PostgreSQL", "SQLite3"}, preference), Names{});
-    EXPECT_EQ(chooseDrivers({}, preference), Names{});
+    EXPECT_EQ(chooseDrivers({"freetds"}, kPreference), Names{"freetds"}) << "installed spelling is kept";
+    EXPECT_EQ(chooseDrivers({"PostgreSQL", "SQLite3"}, kPreference), Names{});
+    EXPECT_EQ(chooseDrivers({}, kPreference), Names{});
 }
 
 TEST(DriverChoice, PlatformPreference)
 {
-    const auto preference = preferredDrivers();
-    ASSERT_GE(preference.size(), 3u);
+    const auto kPreference = preferredDrivers();
+    ASSERT_GE(kPreference.size(), 3u);
 #ifdef _WIN32
-    EXPECT_EQ(preference[0], "ODBC Driver 18 for SQL Server");
-    EXPECT_EQ(preference[1], "ODBC Driver 17 for SQL Server");
-    EXPECT_EQ(preference[2], "SQL Server");
-    EXPECT_EQ(chooseDrivers({"SQL Server", "ODBC Driver 17 for SQL Server"}, preference),
+    EXPECT_EQ(kPreference[0], "ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(kPreference[1], "ODBC Driver 17 for SQL Server");
+    EXPECT_EQ(kPreference[2], "SQL Server");
+    EXPECT_EQ(chooseDrivers({"SQL Server", "ODBC Driver 17 for SQL Server"}, kPreference),
               (Names{"ODBC Driver 17 for SQL Server", "SQL Server"}));
 #else
-    EXPECT_EQ(preference[0], "FreeTDS");
-    EXPECT_EQ(preference[1], "ODBC Driver 18 for SQL Server");
-    EXPECT_EQ(preference[2], "ODBC Driver 17 for SQL Server");
-    EXPECT_EQ(chooseDrivers({"ODBC Driver 18 for SQL Server", "FreeTDS"}, preference),
+    EXPECT_EQ(kPreference[0], "FreeTDS");
+    EXPECT_EQ(kPreference[1], "ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(kPreference[2], "ODBC Driver 17 for SQL Server");
+    EXPECT_EQ(chooseDrivers({"ODBC Driver 18 for SQL Server", "FreeTDS"}, kPreference),
               (Names{"FreeTDS", "ODBC Driver 18 for SQL Server"}));
 #endif
 }

@@ -13,7 +13,7 @@ using testing::readFixture;
 
 const std::string kHeader = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
 
-std::u16string Units(const RegistryValue& value)
+std::u16string units(const RegistryValue& value)
 {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < value.data.size(); i += 2)
@@ -69,7 +69,7 @@ TEST(WineRegistryFile, DecodesWineStringEscapes)
         SCOPED_TRACE(c.data);
         const auto value = parseOneValue(std::string("\"V\"=") + c.data, u"V");
         ASSERT_TRUE(value);
-        EXPECT_EQ(Units(*value), c.expected);
+        EXPECT_EQ(units(*value), c.expected);
     }
 }
 
@@ -97,7 +97,7 @@ TEST(WineRegistryFile, ReadsEveryValueType)
     }
     const auto defaultValue = parseOneValue(R"(@="default text")", u"");
     ASSERT_TRUE(defaultValue);
-    EXPECT_EQ(Units(*defaultValue), std::u16string(u"default text") + u'\0');
+    EXPECT_EQ(units(*defaultValue), std::u16string(u"default text") + u'\0');
 }
 
 TEST(WineRegistryFile, FindsEscapedKeyAndValueNamesInAnyCase)
@@ -115,7 +115,7 @@ TEST(WineRegistryFile, FindsEscapedKeyAndValueNamesInAnyCase)
     const RegistryKey* odd = hive->findKey(uninstall + u"odd]name[x");
     ASSERT_NE(odd, nullptr);
     ASSERT_NE(odd->findValue(u"v[1]="), nullptr);
-    EXPECT_EQ(Units(*odd->findValue(u"v[1]=")), std::u16string(u"[x]=y;#z") + u'\0');
+    EXPECT_EQ(units(*odd->findValue(u"v[1]=")), std::u16string(u"[x]=y;#z") + u'\0');
 }
 
 TEST(WineRegistryFile, KeysAboveAWrittenKeyExistAndPathsIgnoreExtraSeparators)

@@ -6,9 +6,9 @@
 namespace standin {
 namespace {
 
-constexpr std::size_t recordHeaderSize = 5;
+constexpr std::size_t kRecordHeaderSize = 5;
 // The largest record TLS 1.2 allows: 2^14 bytes of data plus room for compression and MAC.
-constexpr std::size_t maximumRecordBody = 16384 + 2048;
+constexpr std::size_t kMaximumRecordBody = 16384 + 2048;
 
 }  // namespace
 
@@ -38,15 +38,15 @@ bool ClientStream::readExact(std::span<std::uint8_t> buffer)
 
 bool ClientStream::readRecord()
 {
-    std::array<std::uint8_t, recordHeaderSize> header{};
+    std::array<std::uint8_t, kRecordHeaderSize> header{};
     if (!socket_.readExact(header))
         return false;
     const std::size_t bodySize = static_cast<std::size_t>(header[3]) << 8 | header[4];
-    if (bodySize > maximumRecordBody)
+    if (bodySize > kMaximumRecordBody)
         throw ProtocolError("impossible TLS record length");
     Bytes record(header.begin(), header.end());
-    record.resize(recordHeaderSize + bodySize);
-    if (!socket_.readExact(std::span(record).subspan(recordHeaderSize)))
+    record.resize(kRecordHeaderSize + bodySize);
+    if (!socket_.readExact(std::span(record).subspan(kRecordHeaderSize)))
         return false;
     const Bytes plain = tls_->decrypt(record);
     plain_.insert(plain_.end(), plain.begin(), plain.end());

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int exitBadCommandLine = 1;
-constexpr int exitScriptFailed = 2;
-constexpr int exitCannotStart = 3;
+constexpr int kExitBadCommandLine = 1;
+constexpr int kExitScriptFailed = 2;
+constexpr int kExitCannotStart = 3;
 
 // Blocks SIGINT and SIGTERM in every thread, so that main alone waits for them.
 sigset_t blockStopSignals()
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         }
     } catch (const standin::CommandLineError& e) {
         std::cerr << "sqlserver-standin: " << e.what() << "\n" << standin::usage();
-        return exitBadCommandLine;
+        return kExitBadCommandLine;
     }
 
     const sigset_t stopSignals = blockStopSignals();
@@ -53,10 +53,10 @@ int main(int argc, char** argv)
         std::cout << "listening on " << line.options.host << ":" << port << std::endl;
     } catch (const standin::ScriptError& e) {
         std::cerr << "sqlserver-standin: " << e.what() << "\n";
-        return exitScriptFailed;
+        return kExitScriptFailed;
     } catch (const std::exception& e) {
         std::cerr << "sqlserver-standin: " << e.what() << "\n";
-        return exitCannotStart;
+        return kExitCannotStart;
     }
 
     int received = 0;

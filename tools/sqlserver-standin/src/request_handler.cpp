@@ -12,9 +12,9 @@ namespace standin {
 namespace {
 
 // `USE name` or `USE [name]` (with `]]` for `]`), alone in its batch.
-const std::regex useStatement(R"(^\s*use\s+(?:\[((?:[^\]]|\]\])+)\]|([^\s;\[\]]+))\s*;?\s*$)",
-                              std::regex::icase);
-const std::regex typeInfoQuery(R"(^\s*(exec\s+)?sp_datatype_info(_100)?\b)", std::regex::icase);
+const std::regex kUseStatement(R"(^\s*use\s+(?:\[((?:[^\]]|\]\])+)\]|([^\s;\[\]]+))\s*;?\s*$)",
+                               std::regex::icase);
+const std::regex kTypeInfoQuery(R"(^\s*(exec\s+)?sp_datatype_info(_100)?\b)", std::regex::icase);
 
 // Upper case with whitespace runs made single spaces: the 7.1 transaction batches are
 // compared in this form.
@@ -157,9 +157,9 @@ Bytes RequestHandler::dispatchBatch(std::string_view sql)
     }
     const std::string text(sql);
     std::smatch match;
-    if (std::regex_match(text, match, useStatement))
+    if (std::regex_match(text, match, kUseStatement))
         return useDatabase(match[1].matched ? unescapeBrackets(match[1].str()) : match[2].str());
-    if (std::regex_search(text, typeInfoQuery))
+    if (std::regex_search(text, kTypeInfoQuery))
         return doneOnly();
 
     const std::string databaseBefore = session_.currentDatabase();

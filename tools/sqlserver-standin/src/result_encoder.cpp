@@ -11,22 +11,22 @@
 namespace standin {
 namespace {
 
-constexpr std::uint8_t tokenColMetadata = 0x81;
-constexpr std::uint8_t tokenRow = 0xD1;
+constexpr std::uint8_t kTokenColMetadata = 0x81;
+constexpr std::uint8_t kTokenRow = 0xD1;
 
-constexpr std::uint8_t typeIntN = 0x26;
-constexpr std::uint8_t typeBitN = 0x68;
-constexpr std::uint8_t typeFloatN = 0x6D;
-constexpr std::uint8_t typeDateTimeN = 0x6F;
-constexpr std::uint8_t typeBigVarChar = 0xA7;
-constexpr std::uint8_t typeBigChar = 0xAF;
-constexpr std::uint8_t typeNVarChar = 0xE7;
-constexpr std::uint8_t typeNChar = 0xEF;
+constexpr std::uint8_t kTypeIntN = 0x26;
+constexpr std::uint8_t kTypeBitN = 0x68;
+constexpr std::uint8_t kTypeFloatN = 0x6D;
+constexpr std::uint8_t kTypeDateTimeN = 0x6F;
+constexpr std::uint8_t kTypeBigVarChar = 0xA7;
+constexpr std::uint8_t kTypeBigChar = 0xAF;
+constexpr std::uint8_t kTypeNVarChar = 0xE7;
+constexpr std::uint8_t kTypeNChar = 0xEF;
 
-constexpr std::uint16_t flagsNullable = 0x0009;
-constexpr std::uint16_t flagsNotNull = 0x0008;
-constexpr std::uint16_t maxLengthMarker = 0xFFFF;
-constexpr std::uint32_t plpChunkSize = 4000;
+constexpr std::uint16_t kFlagsNullable = 0x0009;
+constexpr std::uint16_t kFlagsNotNull = 0x0008;
+constexpr std::uint16_t kMaxLengthMarker = 0xFFFF;
+constexpr std::uint32_t kPlpChunkSize = 4000;
 
 using DateTimeValue = std::pair<std::int32_t, std::uint32_t>;
 // A value after conversion to its column's type: NULL, integer, float, datetime or encoded text.
@@ -207,30 +207,30 @@ void writeTypeInfo(ByteWriter& out, const ColumnInfo& column, const WireColumn& 
 {
     switch (wire.kind) {
         case WireKind::Integer:
-            out.u8(typeIntN);
+            out.u8(kTypeIntN);
             out.u8(wire.integerWidth);
             return;
         case WireKind::Bit:
-            out.u8(typeBitN);
+            out.u8(kTypeBitN);
             out.u8(1);
             return;
         case WireKind::Float:
-            out.u8(typeFloatN);
+            out.u8(kTypeFloatN);
             out.u8(8);
             return;
         case WireKind::DateTime:
-            out.u8(typeDateTimeN);
+            out.u8(kTypeDateTimeN);
             out.u8(8);
             return;
         case WireKind::AnsiText:
         case WireKind::UnicodeText: {
             const bool unicode = wire.kind == WireKind::UnicodeText;
             if (wire.maxType) {
-                out.u8(unicode ? typeNVarChar : typeBigVarChar);
-                out.u16(maxLengthMarker);
+                out.u8(unicode ? kTypeNVarChar : kTypeBigVarChar);
+                out.u16(kMaxLengthMarker);
             } else {
                 const bool fixed = isFixedLength(column.type);
-                out.u8(unicode ? (fixed ? typeNChar : typeNVarChar) : (fixed ? typeBigChar : typeBigVarChar));
+                out.u8(unicode ? (fixed ? kTypeNChar : kTypeNVarChar) : (fixed ? kTypeBigChar : kTypeBigVarChar));
                 out.u16(static_cast<std::uint16_t>(wire.declaredBytes));
             }
             out.append(chinesePrcCollation);
@@ -248,8 +248,8 @@ void writeText(ByteWriter& out, const Cell& cell, bool maxType)
             return;
         }
         out.u64(text->size());
-        for (std::size_t at = 0; at < text->size(); at += plpChunkSize) {
-            const std::size_t chunk = std::min<std::size_t>(plpChunkSize, text->size() - at);
+        for (std::size_t at = 0; at < text->size(); at += kPlpChunkSize) {
+            const std::size_t chunk = std::min<std::size_t>(kPlpChunkSize, text->size() - at);
             out.u32(static_cast<std::uint32_t>(chunk));
             out.append(std::span(*text).subspan(at, chunk));
         }
@@ -257,7 +257,7 @@ void writeText(ByteWriter& out, const Cell& cell, bool maxType)
         return;
     }
     if (!text) {
-        out.u16(maxLengthMarker);
+        out.u16(kMaxLengthMarker);
         return;
     }
     out.u16(static_cast<std::uint16_t>(text->size()));
@@ -380,19 +380,19 @@ void writeResultSet(TokenWriter& tokens, const std::vector<ColumnInfo>& columns,
         wire.push_back(layoutOf(columns[i], cells, i));
 
     ByteWriter& out = tokens.out();
-    out.u8(tokenColMetadata);
+    out.u8(kTokenColMetadata);
     out.u16(static_cast<std::uint16_t>(columns.size()));
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (tokens.version().legacyTds71())
             out.u16(0);  // user type
         else
             out.u32(0);
-        out.u16(columns[i].nullable ? flagsNullable : flagsNotNull);
+        out.u16(columns[i].nullable ? kFlagsNullable : kFlagsNotNull);
         writeTypeInfo(out, columns[i], wire[i]);
         tokens.bVarChar(columns[i].name);
     }
     for (const auto& row : cells) {
-        out.u8(tokenRow);
+        out.u8(kTokenRow);
         for (std::size_t i = 0; i < columns.size(); ++i)
             writeValue(out, row[i], wire[i]);
     }

@@ -11,19 +11,19 @@
 namespace standin {
 namespace {
 
-constexpr std::uint8_t preLoginVersion = 0x00;
-constexpr std::uint8_t preLoginEncryption = 0x01;
-constexpr std::uint8_t preLoginTerminator = 0xFF;
+constexpr std::uint8_t kPreLoginVersion = 0x00;
+constexpr std::uint8_t kPreLoginEncryption = 0x01;
+constexpr std::uint8_t kPreLoginTerminator = 0xFF;
 
 // Offsets inside the fixed part of LOGIN7.
-constexpr std::size_t offsetOfVersion = 4;
-constexpr std::size_t offsetOfPacketSize = 8;
-constexpr std::size_t offsetOfHostName = 36;
-constexpr std::size_t offsetOfUserName = 40;
-constexpr std::size_t offsetOfPassword = 44;
-constexpr std::size_t offsetOfAppName = 48;
-constexpr std::size_t offsetOfDatabase = 68;
-constexpr std::size_t fixedPartEnd = 72;  // through the database's (offset, length)
+constexpr std::size_t kOffsetOfVersion = 4;
+constexpr std::size_t kOffsetOfPacketSize = 8;
+constexpr std::size_t kOffsetOfHostName = 36;
+constexpr std::size_t kOffsetOfUserName = 40;
+constexpr std::size_t kOffsetOfPassword = 44;
+constexpr std::size_t kOffsetOfAppName = 48;
+constexpr std::size_t kOffsetOfDatabase = 68;
+constexpr std::size_t kFixedPartEnd = 72;  // through the database's (offset, length)
 
 std::uint16_t bigEndian16(std::span<const std::uint8_t> b)
 {
@@ -38,7 +38,7 @@ std::span<const std::uint8_t> fieldBytes(std::span<const std::uint8_t> login, st
     const std::size_t bytes = std::size_t{pair.u16()} * 2;
     if (bytes == 0)
         return {};
-    if (offset < fixedPartEnd || offset > login.size() || bytes > login.size() - offset)
+    if (offset < kFixedPartEnd || offset > login.size() || bytes > login.size() - offset)
         throw ProtocolError("LOGIN7 field outside the request");
     return login.subspan(offset, bytes);
 }
@@ -61,13 +61,13 @@ std::uint8_t requestedEncryption(std::span<const std::uint8_t> request)
     // Every option's (offset, length) must lie inside the request.
     std::uint8_t encryption = prelogin_encryption::notSupported;
     ByteReader table(request);
-    for (std::uint8_t option = table.u8(); option != preLoginTerminator; option = table.u8()) {
+    for (std::uint8_t option = table.u8(); option != kPreLoginTerminator; option = table.u8()) {
         const auto entry = table.take(4);
         const std::size_t offset = bigEndian16(entry.subspan(0, 2));
         const std::size_t length = bigEndian16(entry.subspan(2, 2));
         if (offset > request.size() || length > request.size() - offset)
             throw ProtocolError("PRELOGIN option outside the request");
-        if (option == preLoginEncryption && length >= 1)
+        if (option == kPreLoginEncryption && length >= 1)
             encryption = request[offset];
     }
     return encryption;
@@ -77,17 +77,17 @@ Bytes preLoginReply(std::uint8_t encryption, const ServerVersion& version)
 {
     // Two options, then the terminator, then their data: the version (major, minor,
     // build big-endian, sub-build), then the encryption answer.
-    return Bytes{preLoginVersion,
+    return Bytes{kPreLoginVersion,
                  0x00,
                  0x0b,
                  0x00,
                  0x06,
-                 preLoginEncryption,
+                 kPreLoginEncryption,
                  0x00,
                  0x11,
                  0x00,
                  0x01,
-                 preLoginTerminator,
+                 kPreLoginTerminator,
                  version.major,
                  version.minor,
                  static_cast<std::uint8_t>(version.build >> 8),
@@ -110,21 +110,21 @@ std::string decodePassword(std::span<const std::uint8_t> obfuscated)
 
 LoginRequest parseLogin7(std::span<const std::uint8_t> payload)
 {
-    if (payload.size() < fixedPartEnd)
+    if (payload.size() < kFixedPartEnd)
         throw ProtocolError("LOGIN7 shorter than its fixed part");
     const std::uint32_t declaredLength = u32At(payload, 0);
-    if (declaredLength < fixedPartEnd || declaredLength > payload.size())
+    if (declaredLength < kFixedPartEnd || declaredLength > payload.size())
         throw ProtocolError("LOGIN7 length does not match the packet");
     const auto login = payload.first(declaredLength);
 
     LoginRequest request;
-    request.tdsVersion = u32At(login, offsetOfVersion);
-    request.packetSize = u32At(login, offsetOfPacketSize);
-    request.hostName = fieldText(login, offsetOfHostName);
-    request.userName = fieldText(login, offsetOfUserName);
-    request.password = decodePassword(fieldBytes(login, offsetOfPassword));
-    request.appName = fieldText(login, offsetOfAppName);
-    request.database = fieldText(login, offsetOfDatabase);
+    request.tdsVersion = u32At(login, kOffsetOfVersion);
+    request.packetSize = u32At(login, kOffsetOfPacketSize);
+    request.hostName = fieldText(login, kOffsetOfHostName);
+    request.userName = fieldText(login, kOffsetOfUserName);
+    request.password = decodePassword(fieldBytes(login, kOffsetOfPassword));
+    request.appName = fieldText(login, kOffsetOfAppName);
+    request.database = fieldText(login, kOffsetOfDatabase);
     return request;
 }
 

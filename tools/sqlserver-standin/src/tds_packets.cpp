@@ -6,7 +6,7 @@
 namespace standin {
 namespace {
 
-constexpr std::uint8_t statusEndOfMessage = 0x01;
+constexpr std::uint8_t kStatusEndOfMessage = 0x01;
 
 bool isRequestType(std::uint8_t type)
 {
@@ -49,7 +49,7 @@ std::optional<Message> PacketReader::read()
         message.payload.resize(start + bodySize);
         if (!stream_.readExact(std::span(message.payload).subspan(start)))
             return std::nullopt;
-        if (header[1] & statusEndOfMessage)
+        if (header[1] & kStatusEndOfMessage)
             return message;
     }
 }
@@ -69,7 +69,7 @@ Bytes frameMessage(std::uint8_t type, std::span<const std::uint8_t> payload, std
         const std::size_t length = chunk + packetHeaderSize;
         const std::uint8_t header[packetHeaderSize] = {
             type,
-            static_cast<std::uint8_t>(last ? statusEndOfMessage : 0),
+            static_cast<std::uint8_t>(last ? kStatusEndOfMessage : 0),
             static_cast<std::uint8_t>(length >> 8),
             static_cast<std::uint8_t>(length),
             static_cast<std::uint8_t>(spid >> 8),

@@ -5,14 +5,14 @@
 namespace standin {
 namespace {
 
-constexpr std::uint8_t tokenEnvChange = 0xE3;
-constexpr std::uint8_t tokenError = 0xAA;
-constexpr std::uint8_t tokenInfo = 0xAB;
-constexpr std::uint8_t tokenLoginAck = 0xAD;
-constexpr std::uint8_t tokenDone = 0xFD;
+constexpr std::uint8_t kTokenEnvChange = 0xE3;
+constexpr std::uint8_t kTokenError = 0xAA;
+constexpr std::uint8_t kTokenInfo = 0xAB;
+constexpr std::uint8_t kTokenLoginAck = 0xAD;
+constexpr std::uint8_t kTokenDone = 0xFD;
 
-constexpr std::size_t maximumMessageUnits = 2047;  // what a server's message text may hold
-constexpr std::uint8_t sqlInterfaceTsql = 1;
+constexpr std::size_t kMaximumMessageUnits = 2047;  // what a server's message text may hold
+constexpr std::uint8_t kSqlInterfaceTsql = 1;
 
 // Writes a u16 length placeholder; the returned object fills it in when it goes.
 class LengthPrefix {
@@ -51,7 +51,7 @@ void TokenWriter::bVarChar(std::string_view utf8)
 
 void TokenWriter::envChange(std::uint8_t type, std::string_view newValue, std::string_view oldValue)
 {
-    out_.u8(tokenEnvChange);
+    out_.u8(kTokenEnvChange);
     LengthPrefix length(out_);
     out_.u8(type);
     bVarChar(newValue);
@@ -60,7 +60,7 @@ void TokenWriter::envChange(std::uint8_t type, std::string_view newValue, std::s
 
 void TokenWriter::envChangeCollation()
 {
-    out_.u8(tokenEnvChange);
+    out_.u8(kTokenEnvChange);
     LengthPrefix length(out_);
     out_.u8(env_change::collation);
     out_.u8(static_cast<std::uint8_t>(chinesePrcCollation.size()));
@@ -70,12 +70,12 @@ void TokenWriter::envChangeCollation()
 
 void TokenWriter::message(const ServerMessage& message)
 {
-    out_.u8(message.severity > 10 ? tokenError : tokenInfo);
+    out_.u8(message.severity > 10 ? kTokenError : kTokenInfo);
     LengthPrefix length(out_);
     out_.i32(message.number);
     out_.u8(message.state);
     out_.u8(message.severity);
-    const Bytes text = utf16Clipped(message.text, maximumMessageUnits);
+    const Bytes text = utf16Clipped(message.text, kMaximumMessageUnits);
     out_.u16(static_cast<std::uint16_t>(text.size() / 2));
     out_.append(text);
     bVarChar(serverName);
@@ -88,9 +88,9 @@ void TokenWriter::message(const ServerMessage& message)
 
 void TokenWriter::loginAck()
 {
-    out_.u8(tokenLoginAck);
+    out_.u8(kTokenLoginAck);
     LengthPrefix length(out_);
-    out_.u8(sqlInterfaceTsql);
+    out_.u8(kSqlInterfaceTsql);
     out_.append(version_.tdsVersion);
     bVarChar(programName);
     out_.u8(version_.major);
@@ -101,7 +101,7 @@ void TokenWriter::loginAck()
 
 void TokenWriter::done(std::uint16_t status, std::uint64_t rowCount)
 {
-    out_.u8(tokenDone);
+    out_.u8(kTokenDone);
     out_.u16(status);
     out_.u16(0);  // current command: clients do not look at it
     if (version_.legacyTds71())

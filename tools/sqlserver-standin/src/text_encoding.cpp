@@ -6,7 +6,7 @@
 namespace standin {
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 void appendUtf8(std::string& out, char32_t c)
 {
@@ -45,23 +45,23 @@ char32_t nextUtf8(std::string_view text, std::size_t& at)
         extra = 3, c = lead & 0x07, minimum = 0x10000;
     } else {
         ++at;
-        return replacementCharacter;
+        return kReplacementCharacter;
     }
     if (at + extra >= text.size()) {
         ++at;
-        return replacementCharacter;
+        return kReplacementCharacter;
     }
     for (std::size_t i = 1; i <= extra; ++i) {
         const auto next = static_cast<unsigned char>(text[at + i]);
         if ((next & 0xC0) != 0x80) {
             ++at;
-            return replacementCharacter;
+            return kReplacementCharacter;
         }
         c = c << 6 | (next & 0x3F);
     }
     at += extra + 1;
     if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return replacementCharacter;
+        return kReplacementCharacter;
     return c;
 }
 
@@ -104,12 +104,12 @@ std::string utf16leToUtf8(std::span<const std::uint8_t> utf16le)
             c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = replacementCharacter;
+            c = kReplacementCharacter;
         }
         appendUtf8(out, c);
     }
     if (utf16le.size() % 2 != 0)
-        appendUtf8(out, replacementCharacter);
+        appendUtf8(out, kReplacementCharacter);
     return out;
 }
 
@@ -142,7 +142,7 @@ Bytes utf8ToGbk(std::string_view utf8)
             out.push_back(static_cast<std::uint8_t>(c));
             continue;
         }
-        if (c == replacementCharacter) {
+        if (c == kReplacementCharacter) {
             out.push_back('?');
             continue;
         }

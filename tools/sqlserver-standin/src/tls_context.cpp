@@ -11,8 +11,8 @@
 namespace standin {
 namespace {
 
-constexpr long oneDay = 24L * 60 * 60;
-constexpr const char* selfSignedName = "sqlserver-standin self-signed";
+constexpr long kOneDay = 24L * 60 * 60;
+constexpr const char* kSelfSignedName = "sqlserver-standin self-signed";
 
 template <typename T, void (*Free)(T*)>
 struct Deleter {
@@ -44,12 +44,13 @@ CertificatePointer selfSignedCertificate(EVP_PKEY* key)
         throw TlsError(openSslFailure("new certificate"));
     check(X509_set_version(certificate.get(), 2), "certificate version");
     setRandomSerial(certificate.get());
-    check(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -oneDay) != nullptr, "certificate start");
-    check(X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 365 * oneDay) != nullptr, "certificate end");
+    check(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -kOneDay) != nullptr, "certificate start");
+    check(X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 365 * kOneDay) != nullptr,
+          "certificate end");
     check(X509_set_pubkey(certificate.get(), key), "certificate key");
     X509_NAME* name = X509_get_subject_name(certificate.get());
     check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                     reinterpret_cast<const unsigned char*>(selfSignedName), -1, -1, 0),
+                                     reinterpret_cast<const unsigned char*>(kSelfSignedName), -1, -1, 0),
           "certificate name");
     check(X509_set_issuer_name(certificate.get(), name), "certificate issuer");
     check(X509_sign(certificate.get(), key, EVP_sha256()), "signing the certificate");

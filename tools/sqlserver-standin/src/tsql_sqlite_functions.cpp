@@ -309,12 +309,12 @@ int compareText(void*, int leftLength, const void* leftData, int rightLength, co
 
 void registerTsqlFunctions(sqlite3* db, std::optional<ServerMessage>* raised)
 {
-    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db, "tsql_to_number", 3, flags, raised, toNumber, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "tsql_to_text", 3, flags, raised, toText, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "tsql_to_datetime", 1, flags, raised, toDateTime, nullptr, nullptr,
+    constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db, "tsql_to_number", 3, kFlags, raised, toNumber, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tsql_to_text", 3, kFlags, raised, toText, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tsql_to_datetime", 1, kFlags, raised, toDateTime, nullptr, nullptr,
                                nullptr);
-    sqlite3_create_function_v2(db, "tsql_nonzero", 1, flags, raised, nonZero, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tsql_nonzero", 1, kFlags, raised, nonZero, nullptr, nullptr, nullptr);
     const std::string collation(kTextCollation);
     sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, nullptr, compareText, nullptr);
 }

@@ -96,36 +96,36 @@ class SampleDataTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        engine_ = makeSqliteEngine().release();
+        engine = makeSqliteEngine().release();
         for (const char* script : {"qmsystem.sql", "accounts.sql"}) {
             const std::string text = readSampleScript(script);
             ASSERT_FALSE(text.empty()) << script;
-            const auto error = engine_->runScript(text);
+            const auto error = engine->runScript(text);
             ASSERT_FALSE(error) << script << ": " << describe(error);
         }
     }
 
     static void TearDownTestSuite()
     {
-        delete engine_;
-        engine_ = nullptr;
+        delete engine;
+        engine = nullptr;
     }
 
     static std::unique_ptr<Session> openAccount(const std::string& account, const std::string& year)
     {
-        auto session = engine_->openSession();
+        auto session = engine->openSession();
         EXPECT_FALSE(session->useDatabase("QMDATA_" + account + "_" + year));
         return session;
     }
 
-    static Engine* engine_;
+    static Engine* engine;
 };
 
-Engine* SampleDataTest::engine_ = nullptr;
+Engine* SampleDataTest::engine = nullptr;
 
 TEST_F(SampleDataTest, ListsTheSevenAccountSets)
 {
-    auto session = engine_->openSession();
+    auto session = engine->openSession();
     EXPECT_EQ(
         query(*session, "SELECT '[' + CACC_ID + ']'+CACC_NAME FROM QMSYSTEM..UA_ACCOUNT ORDER BY CACC_ID"),
         (Rows{{"'[001]演示科技有限公司'"},
@@ -143,7 +143,7 @@ TEST_F(SampleDataTest, ListsEachAccountSetsYears)
         {"001", {{"2008"}, {"2009"}}}, {"002", {{"2009"}}}, {"003", {{"2010"}}}, {"004", {{"2009"}}},
         {"005", {{"2010"}}},           {"006", {{"2011"}}}, {"007", {}},
     };
-    auto session = engine_->openSession();
+    auto session = engine->openSession();
     for (const auto& [account, years] : cases) {
         EXPECT_EQ(query(*session, " SELECT  distinct iYear FROM    QMSystem..UA_period where   cAcc_ID='" +
                                       account + "' order by iYear"),

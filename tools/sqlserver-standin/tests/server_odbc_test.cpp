@@ -13,7 +13,7 @@
 namespace standin::test {
 namespace {
 
-constexpr const char* setupScript = R"(CREATE DATABASE QMSYSTEM
+constexpr const char* kSetupScript = R"(CREATE DATABASE QMSYSTEM
 GO
 CREATE DATABASE [QMDATA_001_2008]
 GO
@@ -39,7 +39,7 @@ protected:
     {
         scriptFile =
             std::filesystem::temp_directory_path() / ("standin-setup-" + std::to_string(::getpid()) + ".sql");
-        std::ofstream(scriptFile) << setupScript;
+        std::ofstream(scriptFile) << kSetupScript;
     }
     static void TearDownTestSuite() { std::filesystem::remove(scriptFile); }
 

@@ -68,7 +68,7 @@ TEST_P(ColumnTypeTest, ValueComesBackThroughTheDriver)
     EXPECT_EQ(outcome.resultSets[0].rows[0].at(0), c.expected);
 }
 
-const std::string longAnsi(9000, 'x');
+const std::string kLongAnsi(9000, 'x');
 std::string repeated(std::string_view text, int times)
 {
     std::string out;
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"VarCharFromNumber", {"c", SqlType::VarChar, 20}, std::int64_t{2008}, "2008", SQL_VARCHAR},
         TypeCase{"CharPaddedInBytes", {"c", SqlType::Char, 6}, std::string("中a"), "中a   ", SQL_CHAR},
         TypeCase{"NCharPadded", {"c", SqlType::NChar, 4}, std::string("ab"), "ab  ", SQL_WCHAR},
-        TypeCase{"VarCharBeyond8000Bytes", {"c", SqlType::VarChar, 50}, longAnsi, longAnsi, SQL_VARCHAR},
+        TypeCase{"VarCharBeyond8000Bytes", {"c", SqlType::VarChar, 50}, kLongAnsi, kLongAnsi, SQL_VARCHAR},
         TypeCase{"NVarCharBeyond8000Bytes",
                  {"c", SqlType::NVarChar, 50},
                  repeated("资", 4500),
@@ -180,7 +180,7 @@ TEST_F(ScriptedServerTest, SmallNegotiatedPacketsCarryLongRowsAndRequests)
         row.emplace_back(std::string(50, static_cast<char>('a' + i % 26)));
     }
     columns.push_back({"long", SqlType::VarChar, 10});
-    row.emplace_back(longAnsi);
+    row.emplace_back(kLongAnsi);
     const std::string longRequest = "select /*" + std::string(6000, '-') + "*/ 1";
     engine->answer(longRequest, batchOf({resultSet(columns, {row, row})}));
     OdbcConnection client(connectionTo(*server) + ";PacketSize=512");
@@ -191,7 +191,7 @@ TEST_F(ScriptedServerTest, SmallNegotiatedPacketsCarryLongRowsAndRequests)
     ASSERT_TRUE(outcome.succeeded()) << outcome.describe();
     ASSERT_EQ(outcome.resultSets.at(0).rows.size(), 2u);
     EXPECT_EQ(outcome.resultSets[0].rows[1][39], std::string(50, 'n'));
-    EXPECT_EQ(outcome.resultSets[0].rows[1][40], longAnsi);
+    EXPECT_EQ(outcome.resultSets[0].rows[1][40], kLongAnsi);
 }
 
 // At TDS 7.4 autocommit and SQLEndTran become transaction manager requests.

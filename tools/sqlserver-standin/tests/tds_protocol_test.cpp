@@ -134,8 +134,8 @@ Bytes obfuscated(const Bytes& utf16)
 
 Bytes login7(const LoginFields& fields)
 {
-    constexpr std::size_t fixed = 94;
-    Bytes out(fixed, 0);
+    constexpr std::size_t kFixed = 94;
+    Bytes out(kFixed, 0);
     auto put16 = [&](std::size_t at, std::size_t v) {
         out[at] = static_cast<std::uint8_t>(v);
         out[at + 1] = static_cast<std::uint8_t>(v >> 8);
