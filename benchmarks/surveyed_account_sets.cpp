@@ -37,13 +37,14 @@ std::string accountDatabaseScript(const std::string& id, int year, bool needsRep
         "CREATE TABLE dbo.GL_mend (iperiod tinyint NOT NULL, bflag_GL bit NOT NULL, bflag_FA bit NOT NULL, "
         "bflag_AR bit NOT NULL)\nGO\n";
     const std::string y = std::to_string(year);
-    script += "INSERT INTO AccInformation (cSysID, cName, cCaption, cValue) VALUES\n"
-              "    ('FA', 'dStartDate', N'开始使用日期', N'" +
-              y + "-01-01'),\n    ('FA', 'dWritableDate', N'最新会计日期', N'" + y +
-              "-06-20'),\n    ('FA', 'iLastPeriod', N'最新会计期间', N'6'),\n"
-              "    ('FA', 'iLastSendDeprPeriod', N'最后计提折旧期间', N'5'),\n"
-              "    ('GL', 'dWritableDate', N'总账最新会计日期', N'" +
-              y + "-11-30')\nINSERT INTO GL_mend (iperiod, bflag_GL, bflag_FA, bflag_AR) VALUES\n";
+    script +=
+        "INSERT INTO AccInformation (cSysID, cName, cCaption, cValue) VALUES\n"
+        "    ('FA', 'dStartDate', N'开始使用日期', N'" +
+        y + "-01-01'),\n    ('FA', 'dWritableDate', N'最新会计日期', N'" + y +
+        "-06-20'),\n    ('FA', 'iLastPeriod', N'最新会计期间', N'6'),\n"
+        "    ('FA', 'iLastSendDeprPeriod', N'最后计提折旧期间', N'5'),\n"
+        "    ('GL', 'dWritableDate', N'总账最新会计日期', N'" +
+        y + "-11-30')\nINSERT INTO GL_mend (iperiod, bflag_GL, bflag_FA, bflag_AR) VALUES\n";
     for (int period = 1; period <= 12; ++period)
         script += "    (" + std::to_string(period) + ", 1, " + (period <= closed ? "1" : "0") + ", 1)" +
                   (period < 12 ? ",\n" : "\nGO\n");
@@ -75,10 +76,12 @@ std::string surveyedAccountSetsScript()
     appendInserts(script,
                   "INSERT INTO UA_ACCOUNT (cAcc_Id, cAcc_Name, cAcc_Path, iYear, iMonth, cAcc_Master) VALUES",
                   accounts);
-    appendInserts(script, "INSERT INTO UA_period (cAcc_Id, iYear, iId, dBegin, dEnd, bIsDelete) VALUES", periods);
-    appendInserts(script,
-                  "INSERT INTO ua_account_sub (cAcc_Id, iYear, cSub_Id, bClosing, iModiPeri, dSubSysUsed) VALUES",
-                  subsystems);
+    appendInserts(script, "INSERT INTO UA_period (cAcc_Id, iYear, iId, dBegin, dEnd, bIsDelete) VALUES",
+                  periods);
+    appendInserts(
+        script,
+        "INSERT INTO ua_account_sub (cAcc_Id, iYear, cSub_Id, bClosing, iModiPeri, dSubSysUsed) VALUES",
+        subsystems);
     return script + "USE master\nGO\n" + databases;
 }
 
