@@ -45,6 +45,7 @@ void PrintTo(const RowOutline& row, std::ostream* out)
 std::vector<RowOutline> outlines(const std::vector<SurveyRow>& rows)
 {
     std::vector<RowOutline> outlined;
+    outlined.reserve(rows.size());
     for (const SurveyRow& row : rows)
         outlined.push_back({row.accountLabel, row.fiscalYear, row.verdict, row.notes, row.openable});
     return outlined;
@@ -144,8 +145,7 @@ TEST_F(AccountYearSurveyTest, OnlyReadsGoOutAndTheDefaultDatabaseStaysAsItWas)
         " SELECT  distinct iYear FROM    QMSystem..UA_period where   cAcc_ID='001' order by iYear",
         "select iModiPeri from qmsystem..ua_account_sub where cacc_id=001 and iyear=2008 and csub_id='FA'",
         "SELECT MAX(iperiod) AS flagFa FROM [QMDATA_001_2008]..GL_mend WHERE (bflag_FA = 1)",
-        "SELECT cName, cCaption, cValue From [QMDATA_001_2008]..AccInformation WHERE (cSysID = 'fa') AND "
-        "(cName='dStartDate' OR cName='dWritableDate' OR cName='iLastPeriod' OR cName='iLastSendDeprPeriod')",
+        "SELECT cName, cCaption, cValue From [QMDATA_001_2008]..AccInformation WHERE (cSysID = 'fa') AND (cName='dStartDate' OR cName='dWritableDate' OR cName='iLastPeriod' OR cName='iLastSendDeprPeriod')",
         "select iModiPeri from qmsystem..ua_account_sub where cacc_id=001 and iyear=2009 and csub_id='FA'",
     };
     ASSERT_GE(batches.size(), accountSet001.size());

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <string>
 
+class QWidget;
+
 namespace famenu {
 
 class LoginWindow;

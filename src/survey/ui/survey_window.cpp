@@ -6,6 +6,7 @@
 #include "shared/ui/fonts.h"
 #include "shared/ui/qt_compat.h"
 #include "shared/ui/text_conversion.h"
+#include "shared/ui/twips.h"
 #include "shared/ui/window_messages.h"
 #include "survey/ui/survey_table_model.h"
 
@@ -30,7 +31,7 @@ namespace {
 // shared with a second one. A slice this short keeps the window answering.
 constexpr qint64 kSliceMs = 10;
 
-constexpr int kColumnWidths[] = {64, 180, 64, 100, 100, 96, 90, 96, 116, 560};
+constexpr int kColumnWidthsTwips[] = {960, 2700, 960, 1500, 1500, 1440, 1350, 1440, 1740, 8400};
 
 }  // namespace
 
@@ -40,7 +41,7 @@ SurveyWindow::SurveyWindow(QWidget* owner, DbConnection& connection, const Regio
     setUpWindow(*this, Qt::Dialog, u"frmSurvey"_s, toQString(kApplicationTitle) + u"－全部检测"_s,
                 u":/pictures/main_icon.png"_s);
     setFont(songFont(9));
-    resizeClientInTwips(*this, 12000, 7200);
+    fixClientSizeInTwips(*this, 12000, 7200);
     buildControls();
     connect(&slices_, &QTimer::timeout, this, &SurveyWindow::runSlice);
     showProgress();
@@ -61,7 +62,7 @@ void SurveyWindow::buildControls()
     grdSurvey_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdSurvey_->verticalHeader()->setDefaultSectionSize(grdSurvey_->fontMetrics().height() + 6);
     for (int column = 0; column < model_->columnCount(); ++column)
-        grdSurvey_->setColumnWidth(column, kColumnWidths[column]);
+        grdSurvey_->setColumnWidth(column, twipsToPixelsX(*this, kColumnWidthsTwips[column]));
     placeInTwips(*grdSurvey_, {120, 120, 11760, 5640});
 
     lblSummary_ = addLabel(*this, u"lblSummary"_s, {}, {120, 5910, 11760, 255});
