@@ -150,7 +150,7 @@ using Names = std::vector<std::string>;
 TEST(DriverChoice, TakesEveryPreferredDriverThatIsInstalledInTheOrderOfPreference)
 {
     constexpr std::array<std::string_view, 3> kPreference = {"FreeTDS", "ODBC Driver 18 for SQL Server",
-                                                            "ODBC Driver 17 for SQL Server"};
+                                                             "ODBC Driver 17 for SQL Server"};
     EXPECT_EQ(chooseDrivers({"ODBC Driver 17 for SQL Server", "FreeTDS"}, kPreference),
               (Names{"FreeTDS", "ODBC Driver 17 for SQL Server"}));
     EXPECT_EQ(chooseDrivers({"PostgreSQL", "ODBC Driver 17 for SQL Server", "ODBC Driver 18 for SQL Server"},

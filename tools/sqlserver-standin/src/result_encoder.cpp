@@ -230,7 +230,8 @@ void writeTypeInfo(ByteWriter& out, const ColumnInfo& column, const WireColumn& 
                 out.u16(kMaxLengthMarker);
             } else {
                 const bool fixed = isFixedLength(column.type);
-                out.u8(unicode ? (fixed ? kTypeNChar : kTypeNVarChar) : (fixed ? kTypeBigChar : kTypeBigVarChar));
+                out.u8(unicode ? (fixed ? kTypeNChar : kTypeNVarChar)
+                               : (fixed ? kTypeBigChar : kTypeBigVarChar));
                 out.u16(static_cast<std::uint16_t>(wire.declaredBytes));
             }
             out.append(chinesePrcCollation);
