@@ -155,9 +155,9 @@ Cell convert(const SqlValue& value, const ColumnInfo& column)
             const auto days = toDouble(value);
             if (!days)
                 return std::monostate{};
-            constexpr long ticksPerDay = 86400L * 300;
+            constexpr long kTicksPerDay = 86400L * 300;
             const double whole = std::floor(*days);
-            const long ticks = std::min(std::lround((*days - whole) * ticksPerDay), ticksPerDay - 1);
+            const long ticks = std::min(std::lround((*days - whole) * kTicksPerDay), kTicksPerDay - 1);
             return DateTimeValue{static_cast<std::int32_t>(whole), static_cast<std::uint32_t>(ticks)};
         }
         case WireKind::AnsiText: {

@@ -3,7 +3,7 @@
 namespace standin {
 namespace {
 
-constexpr std::array<ServerVersion, 5> releases = {{
+constexpr std::array<ServerVersion, 5> kReleases = {{
     {"2000", {0x71, 0x00, 0x00, 0x01}, 8, 0, 2039, TlsRange::None},
     {"2005", {0x72, 0x09, 0x00, 0x02}, 9, 0, 5000, TlsRange::Tls10Only},
     {"2008", {0x73, 0x0A, 0x00, 0x03}, 10, 0, 6000, TlsRange::Tls10Only},
@@ -20,7 +20,7 @@ ServerVersion currentServerVersion()
 
 std::optional<ServerVersion> parseServerVersion(std::string_view text)
 {
-    for (const ServerVersion& release : releases)
+    for (const ServerVersion& release : kReleases)
         if (release.name == text)
             return release;
     return std::nullopt;
