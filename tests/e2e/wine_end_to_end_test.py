@@ -88,8 +88,8 @@ class WineEndToEndTest(unittest.TestCase):
         first_main = self.user.log_in_to_2008()
         before = len(self.standin.requests())
         reads = 1 + 7 + 3 * 7  # the account list, each set's years, three reads per set and year
-        survey, main = self.user.survey_and_open_the_first_row(first_main, before + reads)
-        self.assertEqual(survey.size(), pixels(SURVEY_SIZE))
+        survey_size, main = self.user.survey_and_open_the_first_row(first_main, before + reads)
+        self.assertEqual(survey_size, pixels(SURVEY_SIZE))
         survey_requests = self.standin.requests()[before:before + reads]
         for kind, text in survey_requests:
             self.assertEqual((kind, text.lstrip()[:7].upper()), ("sql", "SELECT "), text)

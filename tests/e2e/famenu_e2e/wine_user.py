@@ -14,8 +14,8 @@ MONTH_SIZE, MONTH_LIST, MONTH_SET = (5145, 2670), (2940, 1680, 1545, 300), (3090
 BACKUP_SIZE, BACKUP_CHECK, BACKUP_OK = (6030, 2820), (2880, 1860, 2085, 285), (3330, 2370, 1215, 375)
 # The main window's fifth toolbar button, 全部检测, after the four two-character ones (its place
 # as drawn under Wine), and the survey window's first row, below the table's header.
-MAIN_SURVEY_BUTTON = (1980, 0, 840, 570)
-SURVEY_SIZE, SURVEY_FIRST_ROW = (12000, 7200), (240, 480, 1500, 300)
+MAIN_SURVEY_BUTTON = (2760, 0, 780, 570)
+SURVEY_SIZE, SURVEY_FIRST_ROW = (12000, 7200), (240, 450, 1500, 150)
 
 
 class WineUser:
@@ -68,14 +68,16 @@ class WineUser:
 
     def survey_and_open_the_first_row(self, main, requests):
         """全部检测 on the main window; once the survey has sent all its reads, its first row (a set
-        needing repair comes first) opened with a double-click. The main window in its place."""
+        needing repair comes first) opened with a double-click. The survey window's size, and
+        the main window in its place."""
         main.click(MAIN_SURVEY_BUTTON)
         survey = self.x.window(expected.SURVEY_TITLE)
+        size = survey.size()
         wait_until(lambda: len(self.standin.requests()) >= requests, 60, "the survey's reads")
         survey.double_click(SURVEY_FIRST_ROW)
         self.x.wait_gone(survey)
         self.x.wait_gone(main)
-        return survey, self.x.window(expected.MAIN_TITLE)
+        return size, self.x.window(expected.MAIN_TITLE)
 
     def confirm_backup(self):
         backup = self.x.window(expected.BACKUP_TITLE)
