@@ -15,7 +15,8 @@ from famenu_e2e.processes import Processes, wait_until
 from famenu_e2e.session import SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
 from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package
-from famenu_e2e.wine_user import MAIN_CHECK, MAIN_EXIT, MONTH_SET, WineUser
+from famenu_e2e.wine_user import (MAIN_CHECK, MAIN_EXIT, MAIN_SURVEY_BUTTON, MONTH_SET, SURVEY_CLOSE, SURVEY_READS,
+                                  WineUser)
 
 PAINT_TIMEOUT = 10
 PICTURE_PORT = 14331  # the server box shows it: fixed, so the picture is the same every run
@@ -56,6 +57,14 @@ def repair_walk(x, user, program, shots):
     shots.take(login, "window-login", "登陆 (login, lists filled)")
     main = user.log_in_to_2008(login)
     shots.take(main, "window-main", "固定资产菜单恢复工具 (main window)")
+
+    before = len(user.standin.requests())
+    main.click(MAIN_SURVEY_BUTTON)
+    survey = x.window(expected.SURVEY_TITLE)
+    wait_until(lambda: len(user.standin.requests()) >= before + SURVEY_READS, 60, "the survey's reads")
+    shots.take(survey, "window-survey", "全部检测 (the survey of every account set and year)")
+    survey.click(SURVEY_CLOSE)
+    x.wait_gone(survey)
 
     main.click(MAIN_CHECK)
     shots.take(x.window(expected.APP_TITLE), "message-check-finding", "检测: a finding of the check")

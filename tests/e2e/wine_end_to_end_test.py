@@ -18,7 +18,7 @@ from famenu_e2e.session import SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
 from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package
 from famenu_e2e.wine_user import (BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE, MONTH_SET, MONTH_SIZE,
-                                  SURVEY_SIZE, WELCOME_EXIT, WELCOME_SIZE, WineUser)
+                                  SURVEY_READS, SURVEY_SIZE, WELCOME_EXIT, WELCOME_SIZE, WineUser)
 
 EDITION = "W7.12"
 EXIT_TIMEOUT = 30
@@ -87,7 +87,7 @@ class WineEndToEndTest(unittest.TestCase):
         program = self.start(self.registered)
         first_main = self.user.log_in_to_2008()
         before = len(self.standin.requests())
-        reads = 1 + 7 + 3 * 7  # the account list, each set's years, three reads per set and year
+        reads = SURVEY_READS
         survey_size, main = self.user.survey_and_open_the_first_row(first_main, before + reads)
         self.assertEqual(survey_size, pixels(SURVEY_SIZE))
         survey_requests = self.standin.requests()[before:before + reads]

@@ -7,8 +7,8 @@ namespace famenu {
 
 // System colour 5: the background of windows.
 QColor systemWindowColour();
-// System colour 9: the text of captions. White on the classic schemes; later Windows
-// themes have their own.
+// System colour 9: the text of captions, the classic schemes' white on every system
+// (later Windows themes make it black, which these windows' black labels cannot stand on).
 QColor captionTextColour();
 
 }  // namespace famenu

@@ -21,7 +21,10 @@ QColor systemWindowColour()
 
 QColor captionTextColour()
 {
-    return systemColour(COLOR_CAPTIONTEXT);
+    // Not the scheme's own: from Windows Vista on the caption text of the default themes is
+    // black, and the welcome and main windows, whose labels are black, would show black on
+    // black. The classic white is what these layouts were drawn for.
+    return Qt::white;
 }
 
 }  // namespace famenu

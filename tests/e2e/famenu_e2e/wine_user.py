@@ -15,7 +15,8 @@ BACKUP_SIZE, BACKUP_CHECK, BACKUP_OK = (6030, 2820), (2880, 1860, 2085, 285), (3
 # The main window's fifth toolbar button, 全部检测, after the four two-character ones (its place
 # as drawn under Wine), and the survey window's first row, below the table's header.
 MAIN_SURVEY_BUTTON = (2760, 0, 780, 570)
-SURVEY_SIZE, SURVEY_FIRST_ROW = (12000, 7200), (240, 450, 1500, 150)
+SURVEY_SIZE, SURVEY_FIRST_ROW, SURVEY_CLOSE = (12000, 7200), (240, 450, 1500, 150), (10560, 6480, 1095, 375)
+SURVEY_READS = 1 + 7 + 3 * 7  # of the sample data: the account list, each set's years, three reads a year
 
 
 class WineUser:
