@@ -12,6 +12,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QLabel window(u"固定资产菜单修复工具"_s);
+    // Titled as the welcome window: the timing ends when a window of that title is mapped.
+    window.setWindowTitle(u"ZorvikERP－固定资产菜单修复工具"_s);
     window.resize(580, 402);
     window.show();
     return QApplication::exec();
