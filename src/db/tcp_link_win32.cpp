@@ -36,7 +36,8 @@ SOCKET connectWithin(const addrinfo& address, std::chrono::milliseconds timeout)
     if (socket == INVALID_SOCKET)
         return INVALID_SOCKET;
     u_long nonBlocking = 1;
-    ioctlsocket(socket, FIONBIO, &nonBlocking);
+    // FIONBIO is an unsigned constant, ioctlsocket's command a signed one.
+    ioctlsocket(socket, static_cast<long>(FIONBIO), &nonBlocking);
     if (::connect(socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0)
         return socket;
     int error = 0;
