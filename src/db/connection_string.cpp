@@ -1,5 +1,6 @@
 #include "db/connection_string.h"
 
+#include "db/ascii_case.h"
 #include "db/db_error.h"
 #include "db/odbc_text.h"
 #include "db/suite_names.h"
@@ -16,14 +17,6 @@ constexpr std::string_view kLocalAddress = "127.0.0.1";
 constexpr std::string_view kPasswordMask = "********";
 constexpr std::size_t kMaxServerNameCharacters = 255;
 constexpr std::size_t kMaxPasswordCharacters = 128;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {

@@ -1,31 +1,21 @@
 #include "db/odbc_driver.h"
 
+#include "db/ascii_case.h"
 #include "db/db_error.h"
 #include "db/odbc_text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace famenu {
-namespace {
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 std::vector<std::string> chooseDrivers(const std::vector<std::string>& installed,
                                        std::span<const std::string_view> preference)
 {
     std::vector<std::string> chosen;
     for (std::string_view wanted : preference) {
-        const auto found = std::find_if(installed.begin(), installed.end(),
-                                        [&](const std::string& name) { return sameName(name, wanted); });
+        const auto found = std::find_if(installed.begin(), installed.end(), [&](const std::string& name) {
+            return equalsIgnoringCase(name, wanted);
+        });
         if (found != installed.end())
             chosen.push_back(*found);
     }
