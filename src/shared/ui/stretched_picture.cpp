@@ -18,7 +18,7 @@ QString doubledResource(const QString& resource)
 }  // namespace
 
 StretchedPicture::StretchedPicture(const QString& resource, QWidget* parent)
-    : QWidget(parent), normal_(resource), doubled_(doubledResource(resource))
+    : QWidget(parent), normal_(resource), doubledResource_(doubledResource(resource))
 {
     // A picture never takes a click: the controls drawn over it do.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -29,9 +29,11 @@ void StretchedPicture::paintEvent(QPaintEvent*)
     const qreal devicePixels = devicePixelRatioF();
     const bool fineEnough =
         width() * devicePixels <= normal_.width() && height() * devicePixels <= normal_.height();
+    if (!fineEnough && !doubled_)
+        doubled_ = QPixmap(doubledResource_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), fineEnough || doubled_.isNull() ? normal_ : doubled_);
+    painter.drawPixmap(rect(), fineEnough || doubled_->isNull() ? normal_ : *doubled_);
 }
 
 }  // namespace famenu

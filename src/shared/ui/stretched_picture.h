@@ -2,7 +2,9 @@
 // A picture stretched to its box, drawn from one of the program's pictures: the 2x
 // rendering wherever a pixel of the box is more than one pixel of the 1x one.
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace famenu {
 
@@ -17,7 +19,10 @@ protected:
 
 private:
     QPixmap normal_;
-    QPixmap doubled_;
+    QString doubledResource_;
+    // Read at the first paint that needs it: decoded, the 2x rendering of a window's
+    // background takes four times the memory of the 1x one, and most screens never show it.
+    std::optional<QPixmap> doubled_;
 };
 
 }  // namespace famenu
