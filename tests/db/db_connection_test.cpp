@@ -2,9 +2,10 @@
 // SQL Server stand-in.
 #include "db/db_connection.h"
 
+#include "db/account_label.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "local_socket.h"
 #include "shared/app_state.h"
 #include "shared/app_title.h"

@@ -1,6 +1,6 @@
 // The pure pieces under the database layer: UTF-8 <-> UTF-16, account labels, result lookups.
+#include "db/account_label.h"
 #include "db/db_error.h"
-#include "db/mod_function.h"
 #include "db/odbc_text.h"
 #include "db/result_set.h"
 #include "shared/app_state.h"

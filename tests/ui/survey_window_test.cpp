@@ -4,7 +4,7 @@
 #include "survey/ui/survey_window.h"
 
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "db/ui/login_window.h"
 #include "modal_answer.h"
 #include "period/ui/main_window.h"

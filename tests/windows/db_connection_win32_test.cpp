@@ -5,9 +5,9 @@
 #include "db/db_connection.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
-#include "db/mod_function.h"
 #include "db/odbc_driver.h"
 #include "db/odbc_handles.h"
+#include "db/open_close_connection.h"
 #include "support/scripted_messages.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // process of its own, see CMakeLists.txt) a machine without any SQL Server driver. Each ends
 // in one message and a closed connection: no hang, no crash, no password in the text.
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
 

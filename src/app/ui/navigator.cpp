@@ -1,8 +1,8 @@
 #include "app/ui/navigator.h"
 
 #include "app/program_lifetime.h"
+#include "db/account_database.h"
 #include "db/db_connection.h"
-#include "db/mod_function.h"
 #include "db/ui/login_window.h"
 #include "period/ui/main_window.h"
 #include "repair/ui/repair_with_windows.h"

@@ -1,8 +1,10 @@
 #include "db/ui/login_window.h"
 
+#include "db/account_database.h"
+#include "db/account_label.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "db/ui/star_password_style.h"
 #include "shared/app_state.h"
 #include "shared/handler_guard.h"
