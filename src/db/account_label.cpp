@@ -1,7 +1,5 @@
 #include "db/account_label.h"
 
-#include "shared/app_state.h"
-
 #include <algorithm>
 
 namespace famenu {
@@ -40,9 +38,9 @@ std::string accountIdFromLabel(std::string_view label)
     return std::string(characters(label, 1, 3));
 }
 
-void SetAccountFromLabel(std::string_view label)
+void SetAccountFromLabel(AppState& state, std::string_view label)
 {
-    appState().accountId = accountIdFromLabel(label);
+    state.accountId = accountIdFromLabel(label);
 }
 
 }  // namespace famenu

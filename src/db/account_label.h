@@ -1,5 +1,7 @@
 #pragma once
 // The account id inside an account-set label of the login window's list.
+#include "shared/app_state.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,6 @@ namespace famenu {
 std::string accountIdFromLabel(std::string_view label);
 
 // AccountId := accountIdFromLabel(label).
-void SetAccountFromLabel(std::string_view label);
+void SetAccountFromLabel(AppState& state, std::string_view label);
 
 }  // namespace famenu

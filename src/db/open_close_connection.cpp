@@ -1,6 +1,5 @@
 #include "db/open_close_connection.h"
 
-#include "db/db_connection.h"
 #include "db/obfuscated_log_on_question.h"
 #include "db/suite_names.h"
 
@@ -21,8 +20,8 @@ void showFailure(Messages& messages, const std::string& text)
 
 }  // namespace
 
-bool OpenDbConnection(std::string_view server, std::string_view user, std::string_view password,
-                      Messages& messages)
+bool OpenDbConnection(DbConnection& connection, std::string_view server, std::string_view user,
+                      std::string_view password, Messages& messages)
 {
     // Asked anew at every log-on: the answer is not kept.
     const ObfuscatedLogOnConsent askUser = [&](std::string_view shownServer) {
@@ -30,7 +29,6 @@ bool OpenDbConnection(std::string_view server, std::string_view user, std::strin
                              std::string(kObfuscatedLogOnTitle)) == MessageAnswer::Yes;
     };
     try {
-        DbConnection& connection = dbConnection();
         if (connection.isOpen())
             connection.close();
         connection.open(ConnectionSettings{std::string(server), std::string(user), std::string(password),
@@ -38,22 +36,18 @@ bool OpenDbConnection(std::string_view server, std::string_view user, std::strin
                         askUser);
         return true;
     } catch (const LogOnDeclined&) {
-        dbConnection().close();
+        connection.close();
         return false;
     } catch (const std::exception& error) {
-        if (dbConnectionExists())
-            dbConnection().close();
+        connection.close();
         showFailure(messages, error.what());
         return false;
     }
 }
 
-void CloseDbConnection()
+void CloseDbConnection(DbConnection& connection)
 {
-    if (!dbConnectionExists())
-        return;
-    dbConnection().close();
-    releaseDbConnection();
+    connection.close();
 }
 
 }  // namespace famenu

@@ -1,5 +1,6 @@
 #pragma once
 // Opening and closing the connection as the login window does it.
+#include "db/db_connection.h"
 #include "shared/messages.h"
 
 #include <string_view>
@@ -11,10 +12,10 @@ namespace famenu {
 // and the result is false. Against another machine that cannot encrypt it first asks
 // obfuscatedLogOnQuestion; No returns false with nothing sent and nothing more shown.
 // Never throws.
-bool OpenDbConnection(std::string_view server, std::string_view user, std::string_view password,
-                      Messages& messages);
+bool OpenDbConnection(DbConnection& connection, std::string_view server, std::string_view user,
+                      std::string_view password, Messages& messages);
 
-// Closes the connection if it is open and releases it; silent when there is none.
-void CloseDbConnection();
+// Closes the connection if it is open; silent when it is not.
+void CloseDbConnection(DbConnection& connection);
 
 }  // namespace famenu

@@ -22,9 +22,10 @@ using testing::WireRecorder;
 
 class OldTlsOnlyServer : public ::testing::Test {
 protected:
-    void TearDown() override { CloseDbConnection(); }
+    void TearDown() override { CloseDbConnection(connection); }
 
     StandinFixture standin{StandinConfig{.version = *standin::parseServerVersion("2005")}};
+    DbConnection connection;
 };
 
 TEST_F(OldTlsOnlyServer, ElsewhereTheUserIsAskedAndNoSendsNothing)
@@ -32,7 +33,7 @@ TEST_F(OldTlsOnlyServer, ElsewhereTheUserIsAskedAndNoSendsNothing)
     const WireRecorder wire(standin.port(), testing::Relay::Faithful, "127.0.0.2");
     testing::ScriptedMessages messages;
     messages.answer({MessageAnswer::No});
-    EXPECT_FALSE(OpenDbConnection(wire.serverText(), "SA", standin.saPassword(), messages));
+    EXPECT_FALSE(OpenDbConnection(connection, wire.serverText(), "SA", standin.saPassword(), messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown().front().text, obfuscatedLogOnQuestion(wire.serverText()));
     EXPECT_FALSE(wire.fromClient().empty());

@@ -39,9 +39,10 @@ class AccountLabelTest : public ::testing::TestWithParam<LabelCase> {};
 
 TEST_P(AccountLabelTest, TakesUpToThreeCharactersFromTheSecond)
 {
-    appState().accountId = "old";
-    SetAccountFromLabel(GetParam().label);
-    EXPECT_EQ(appState().accountId, GetParam().accountId);
+    AppState state;
+    state.accountId = "old";
+    SetAccountFromLabel(state, GetParam().label);
+    EXPECT_EQ(state.accountId, GetParam().accountId);
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, AccountLabelTest,
