@@ -1,11 +1,10 @@
 #pragma once
 // The windows' seams for a benchmark: messages are counted and answered (a message
 // box in a timed step means the step went wrong), the program is never ended, and a
-// navigator leads from one window to the next as in the program.
+// navigator leads from one window to the next as in the program, with its context.
 #include "app/program_lifetime.h"
 #include "app/ui/navigator.h"
 #include "period/regional_dates.h"
-#include "shared/ui/window_messages.h"
 #include "support/scripted_messages.h"
 #include "welcome/machine_registry.h"
 
@@ -19,14 +18,14 @@ public:
 
 class BenchServices {
 public:
-    BenchServices() { installWindowMessages(messages); }
-    ~BenchServices() { resetWindowMessages(); }
+    BenchServices() = default;
     BenchServices(const BenchServices&) = delete;
     BenchServices& operator=(const BenchServices&) = delete;
 
     testing::ScriptedMessages messages;
     NoEnding lifetime;
-    Navigator navigator{lifetime, machineRegistry(), userRegionalDates()};
+    Navigator navigator{lifetime, machineRegistry(), userRegionalDates(), messages};
+    ProgramContext& context = navigator.context();
 };
 
 }  // namespace famenu::bench

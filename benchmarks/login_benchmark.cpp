@@ -3,11 +3,10 @@
 // database, and OK until the main window is on the screen.
 #include "bench_services.h"
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "db/ui/login_window.h"
 #include "many_account_sets.h"
 #include "period/ui/main_window.h"
-#include "shared/app_state.h"
 #include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
 
@@ -54,12 +53,13 @@ void LogInAsSa(benchmark::State& state, EncryptionSetting server)
     StandinFixture standin(StandinConfig{.sampleData = false, .encryption = server});
     BenchServices services;
     for (auto _ : state) {
-        if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {
+        if (!OpenDbConnection(services.context.connection, standin.serverText(), "SA", standin.saPassword(),
+                              services.messages)) {
             state.SkipWithError("the log-in failed");
             break;
         }
     }
-    CloseDbConnection();
+    CloseDbConnection(services.context.connection);
 }
 BENCHMARK_CAPTURE(LogInAsSa, ServerWithoutTls, EncryptionSetting::Off)
     ->Unit(benchmark::kMillisecond)
@@ -79,12 +79,13 @@ void LogInAsSaToRelease(benchmark::State& state, const char* release)
         StandinConfig{.sampleData = false, .version = *standin::parseServerVersion(release)});
     BenchServices services;
     for (auto _ : state) {
-        if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {
+        if (!OpenDbConnection(services.context.connection, standin.serverText(), "SA", standin.saPassword(),
+                              services.messages)) {
             state.SkipWithError("the log-in failed");
             break;
         }
     }
-    CloseDbConnection();
+    CloseDbConnection(services.context.connection);
 }
 BENCHMARK_CAPTURE(LogInAsSaToRelease, 2000, "2000")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(LogInAsSaToRelease, 2005, "2005")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -98,9 +99,10 @@ void LoginListsWith999AccountSets(benchmark::State& state)
     StandinFixture standin;
     standin.runScript(manyAccountSetsScript());
     BenchServices services;
-    appState() = AppState{};
-    auto login = std::make_unique<LoginWindow>();
-    if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {
+    auto login =
+        std::make_unique<LoginWindow>(services.context.connection, services.context.state, services.messages);
+    if (!OpenDbConnection(services.context.connection, standin.serverText(), "SA", standin.saPassword(),
+                          services.messages)) {
         state.SkipWithError("cannot connect to the stand-in");
         return;
     }
@@ -114,7 +116,7 @@ void LoginListsWith999AccountSets(benchmark::State& state)
     state.counters["accounts"] = list(*login, u"Cob_Account"_s).count();
     state.counters["years"] = list(*login, u"Cob_Year"_s).count();
     login.reset();
-    releaseDbConnection();
+    CloseDbConnection(services.context.connection);
 }
 BENCHMARK(LoginListsWith999AccountSets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -123,8 +125,8 @@ void LoginOkToMainWindowShown(benchmark::State& state)
 {
     StandinFixture standin;
     BenchServices services;
-    appState() = AppState{};
-    if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {
+    if (!OpenDbConnection(services.context.connection, standin.serverText(), "SA", standin.saPassword(),
+                          services.messages)) {
         state.SkipWithError("cannot connect to the stand-in");
         return;
     }
@@ -154,7 +156,7 @@ void LoginOkToMainWindowShown(benchmark::State& state)
     if (!services.messages.shown().empty())
         state.SkipWithError(services.messages.shown()[0].text.c_str());
     runDeletions();
-    releaseDbConnection();
+    CloseDbConnection(services.context.connection);
 }
 BENCHMARK(LoginOkToMainWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 

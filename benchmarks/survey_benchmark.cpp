@@ -3,7 +3,7 @@
 // and the statements sent per account set and year.
 #include "bench_services.h"
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
 #include "survey/ui/survey_window.h"
@@ -51,7 +51,8 @@ void SurveyOf999AccountSets(benchmark::State& state)
     testing::StandinFixture standin;
     standin.runScript(surveyedAccountSetsScript());
     BenchServices services;
-    if (!OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), services.messages)) {
+    if (!OpenDbConnection(services.context.connection, standin.serverText(), "SA", standin.saPassword(),
+                          services.messages)) {
         state.SkipWithError("cannot connect to the stand-in");
         return;
     }
@@ -63,7 +64,8 @@ void SurveyOf999AccountSets(benchmark::State& state)
         state.PauseTiming();
         standin.clearLog();
         QElapsedTimer clock;
-        auto* window = new SurveyWindow(nullptr, dbConnection(), userRegionalDates());
+        auto* window =
+            new SurveyWindow(nullptr, services.context.connection, userRegionalDates(), services.messages);
         auto* table = window->findChild<QTableView*>(u"grdSurvey"_s);
         auto* summary = window->findChild<QLabel*>(u"lblSummary"_s);
         FirstRowsPainted painted(*table, clock);
@@ -91,7 +93,7 @@ void SurveyOf999AccountSets(benchmark::State& state)
     state.counters["ms_per_set_year"] = surveyMs / kSetYears;
     state.counters["first_rows_ms"] = firstRowsMs;
     state.counters["statements_per_set_year"] = static_cast<double>(statements) / kSetYears;
-    releaseDbConnection();
+    CloseDbConnection(services.context.connection);
 }
 BENCHMARK(SurveyOf999AccountSets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

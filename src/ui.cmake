@@ -43,8 +43,6 @@ target_sources(famenu_gui PRIVATE
   shared/ui/text_conversion.h
   shared/ui/twips.cpp
   shared/ui/twips.h
-  shared/ui/window_messages.cpp
-  shared/ui/window_messages.h
   survey/ui/survey_table_model.cpp
   survey/ui/survey_table_model.h
   survey/ui/survey_window.cpp

@@ -7,7 +7,7 @@
 #include "app/ui/process_lifetime.h"
 #include "editions/this_build.h"
 #include "period/regional_dates.h"
-#include "shared/ui/window_messages.h"
+#include "shared/ui/qt_messages.h"
 #include "welcome/machine_registry.h"
 
 #include <QApplication>
@@ -18,12 +18,13 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     famenu::setUpApplication(application);
 
+    famenu::QtMessages messages;
     famenu::InstanceGuard guard(famenu::instanceNameOf(famenu::thisBuild().deliverable));
-    if (!famenu::startUp(guard, famenu::windowMessages()))
+    if (!famenu::startUp(guard, messages))
         return 0;
 
     famenu::ProcessLifetime lifetime;
-    famenu::Navigator navigator(lifetime, famenu::machineRegistry(), famenu::userRegionalDates());
+    famenu::Navigator navigator(lifetime, famenu::machineRegistry(), famenu::userRegionalDates(), messages);
     navigator.showWelcomeWindow();
     return QApplication::exec();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The one database connection of the program and the operations used on it.
+// A database connection and the operations used on it.
 #include "db/result_set.h"
 
 #include <functional>
@@ -80,10 +80,5 @@ private:
     DbConnection& connection_;
     bool open_ = true;
 };
-
-// The process-wide connection: created (closed) on first use, released by releaseDbConnection.
-DbConnection& dbConnection();
-bool dbConnectionExists();
-void releaseDbConnection();
 
 }  // namespace famenu

@@ -4,24 +4,31 @@
 
 namespace famenu {
 
-void runRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state, RepairFlowWindows windows,
-                   DbConnection& connection, const RegionalDates& dates, Messages& messages)
+RepairFlowOutcome runRepairFlow(const PeriodState& shown, const AppState& state, RepairFlowWindows windows,
+                                DbConnection& connection, const RegionalDates& dates, Messages& messages)
 {
-    needsRepair = false;
-    needsRepair = runConsistencyCheck(shown, dates, messages);
-    if (!needsRepair)
-        return;
+    RepairFlowOutcome outcome{.needsRepair = runConsistencyCheck(shown, dates, messages),
+                              .closedMonth = state.closedMonth};
+    if (!outcome.needsRepair)
+        return outcome;
 
-    if (state.closedMonth == 0 && !windows.monthWindow.chooseClosedMonth())
-        return;
+    if (outcome.closedMonth == 0) {
+        const std::optional<std::int16_t> chosen = windows.monthWindow.chooseClosedMonth();
+        if (!chosen)
+            return outcome;
+        outcome.closedMonth = *chosen;
+    }
 
+    AppState repairing = state;
+    repairing.closedMonth = outcome.closedMonth;
     Message question{std::string(kRepairQuestion),
                      MessageStyle::YesNo,
                      {},
-                     repairPreview(connection, state, shown.latestAccountingDate, dates)};
+                     repairPreview(connection, repairing, shown.latestAccountingDate, dates)};
     if (messages.show(question) != MessageAnswer::Yes)
-        return;
-    RepairFA(connection, state, shown.latestAccountingDate, windows.backup, dates, messages);
+        return outcome;
+    RepairFA(connection, repairing, shown.latestAccountingDate, windows.backup, dates, messages);
+    return outcome;
 }
 
 }  // namespace famenu

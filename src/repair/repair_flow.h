@@ -7,18 +7,20 @@
 #include "shared/app_state.h"
 #include "shared/messages.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace famenu {
 
 inline constexpr std::string_view kRepairQuestion = "您确定要进行固定资产菜单修复吗？";
 
-// The month window, shown modally. It leaves the month in AppState's closedMonth and
-// answers whether the repair goes on with it.
+// The month window, shown modally: the month the repair goes on with, or nullopt when it
+// does not go on.
 class MonthWindow {
 public:
     virtual ~MonthWindow() = default;
-    virtual bool chooseClosedMonth() = 0;
+    virtual std::optional<std::int16_t> chooseClosedMonth() = 0;
 };
 
 struct RepairFlowWindows {
@@ -26,10 +28,15 @@ struct RepairFlowWindows {
     BackupConfirmation& backup;
 };
 
+// What the flow decided, for the caller to keep.
+struct RepairFlowOutcome {
+    bool needsRepair = false;      // the check found something
+    std::int16_t closedMonth = 0;  // the month held after the flow; 0: none chosen
+};
+
 // The check with all its messages; then, when it found something, the month window
-// (while no month is chosen), the repair question and the repair. needsRepair is the
-// main window's field, set by the check.
-void runRepairFlow(const PeriodState& shown, bool& needsRepair, AppState& state, RepairFlowWindows windows,
-                   DbConnection& connection, const RegionalDates& dates, Messages& messages);
+// (while state holds no month), the repair question and the repair.
+RepairFlowOutcome runRepairFlow(const PeriodState& shown, const AppState& state, RepairFlowWindows windows,
+                                DbConnection& connection, const RegionalDates& dates, Messages& messages);
 
 }  // namespace famenu

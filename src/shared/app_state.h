@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide fields shared by the windows.
+// The chosen account set and year, and the months the repair works with.
 #include <cstdint>
 #include <string>
 
@@ -12,7 +12,5 @@ struct AppState {
     std::int32_t startMonth = 0;
     std::int16_t closedMonth = 0;  // 0: no month chosen
 };
-
-AppState& appState();
 
 }  // namespace famenu

@@ -1,8 +1,8 @@
 #include "survey/account_year_survey.h"
 
+#include "db/account_label.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
-#include "db/mod_function.h"
 #include "period/check_period_state.h"
 #include "survey/account_year_reads.h"
 

@@ -3,26 +3,12 @@
 #include "editions/this_build.h"
 
 namespace famenu {
-namespace {
 
-EditionProfile& profile()
-{
-    static EditionProfile instance;
-    return instance;
-}
-
-}  // namespace
-
-const EditionProfile& editionProfile()
-{
-    return profile();
-}
-
-void LoadEditionProfile()
+void LoadEditionProfile(EditionProfile& profile)
 {
     const BuildEdition build = thisBuild();
-    profile().editionName = std::string(build.editionName);
-    profile().toolNumber = build.toolNumber;
+    profile.editionName = std::string(build.editionName);
+    profile.toolNumber = build.toolNumber;
 }
 
 std::string ToolNumberText(std::int32_t toolNumber)

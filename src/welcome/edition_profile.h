@@ -10,11 +10,8 @@ struct EditionProfile {
     std::int32_t toolNumber = 0;
 };
 
-// Empty until LoadEditionProfile has run.
-const EditionProfile& editionProfile();
-
-// Stores this build's edition name and tool number.
-void LoadEditionProfile();
+// Stores this build's edition name and tool number in profile.
+void LoadEditionProfile(EditionProfile& profile);
 
 // The last three characters of "000" followed by the decimal digits of the number.
 std::string ToolNumberText(std::int32_t toolNumber);

@@ -2,9 +2,10 @@
 // SQL Server stand-in.
 #include "db/db_connection.h"
 
+#include "db/account_label.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "local_socket.h"
 #include "shared/app_state.h"
 #include "shared/app_title.h"
@@ -39,64 +40,65 @@ bool contains(const std::string& text, std::string_view part)
 
 class DbConnectionTest : public ::testing::Test {
 protected:
-    void TearDown() override { CloseDbConnection(); }
+    void TearDown() override { CloseDbConnection(connection); }
 
-    bool openProcessConnection(const std::string& password)
+    bool openConnection(const std::string& password)
     {
-        return OpenDbConnection(standin.serverText(), "sa", password, messages);
+        return OpenDbConnection(connection, standin.serverText(), "sa", password, messages);
     }
 
     StandinFixture standin;
     ScriptedMessages messages;
+    DbConnection connection;
 };
 
 TEST_F(DbConnectionTest, OpensOnMasterAndReadsTheAccountList)
 {
-    ASSERT_TRUE(openProcessConnection(standin.saPassword())) << ::testing::PrintToString(messages.texts());
+    ASSERT_TRUE(openConnection(standin.saPassword())) << ::testing::PrintToString(messages.texts());
     EXPECT_TRUE(messages.shown().empty());
-    ASSERT_TRUE(dbConnectionExists());
-    EXPECT_TRUE(dbConnection().isOpen());
+    EXPECT_TRUE(connection.isOpen());
 
-    const ListRead accounts = readAccountLabels(dbConnection());
+    const ListRead accounts = readAccountLabels(connection);
     ASSERT_FALSE(accounts.entries.empty());
     EXPECT_EQ(accounts.entries.front(), "[001]演示科技有限公司");
 
-    SetAccountFromLabel(accounts.entries.front());
-    EXPECT_EQ(appState().accountId, "001");
+    AppState state;
+    SetAccountFromLabel(state, accounts.entries.front());
+    EXPECT_EQ(state.accountId, "001");
 }
 
 TEST_F(DbConnectionTest, ReopensOnMasterAfterADatabaseSwitch)
 {
-    ASSERT_TRUE(openProcessConnection(standin.saPassword()));
+    ASSERT_TRUE(openConnection(standin.saPassword()));
     const std::string accountTableQuery = "select max(imonth) as mMonth from dbo.fa_VtsObject";
-    dbConnection().setDefaultDatabase("QMDATA_001_2008");
-    EXPECT_NO_THROW(dbConnection().query(accountTableQuery));
+    connection.setDefaultDatabase("QMDATA_001_2008");
+    EXPECT_NO_THROW(connection.query(accountTableQuery));
 
-    ASSERT_TRUE(openProcessConnection(standin.saPassword()));
+    ASSERT_TRUE(openConnection(standin.saPassword()));
     try {
-        dbConnection().query(accountTableQuery);
+        connection.query(accountTableQuery);
         FAIL() << "the account table must not be found on master";
     } catch (const DbError& error) {
         EXPECT_EQ(error.nativeError(), 208);
     }
 }
 
-TEST_F(DbConnectionTest, CloseReleasesTheConnectionAndIsSilentWithoutOne)
+TEST_F(DbConnectionTest, CloseClosesTheConnectionAndIsSilentWhenClosed)
 {
-    ASSERT_TRUE(openProcessConnection(standin.saPassword()));
-    CloseDbConnection();
-    EXPECT_FALSE(dbConnectionExists());
-    EXPECT_NO_THROW(CloseDbConnection());
+    ASSERT_TRUE(openConnection(standin.saPassword()));
+    CloseDbConnection(connection);
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_NO_THROW(CloseDbConnection(connection));
 
-    dbConnection();  // a closed one
-    EXPECT_NO_THROW(CloseDbConnection());
-    EXPECT_FALSE(dbConnectionExists());
+    DbConnection neverOpened;
+    EXPECT_NO_THROW(CloseDbConnection(neverOpened));
+    EXPECT_FALSE(neverOpened.isOpen());
 }
 
 TEST_F(DbConnectionTest, RefusedLogInShowsTheDriversTextWithoutThePassword)
 {
     const std::string wrongPassword = "Wrong;Pass}word";
-    EXPECT_FALSE(openProcessConnection(wrongPassword));
+    EXPECT_FALSE(openConnection(wrongPassword));
 
     ASSERT_EQ(messages.shown().size(), 1u);
     const Message& shown = messages.shown().front();
@@ -104,29 +106,29 @@ TEST_F(DbConnectionTest, RefusedLogInShowsTheDriversTextWithoutThePassword)
     EXPECT_FALSE(contains(shown.text, "Wrong")) << shown.text;
     EXPECT_EQ(shown.style, MessageStyle::OkOnly);
     EXPECT_EQ(shown.title, kApplicationTitle);
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
 }
 
 TEST_F(DbConnectionTest, OverlongServerNameOrPasswordIsRefusedBeforeAnythingIsSent)
 {
-    EXPECT_FALSE(OpenDbConnection(std::string(300, 'h'), "sa", standin.saPassword(), messages));
-    EXPECT_FALSE(OpenDbConnection(standin.serverText(), "sa", std::string(129, 'p'), messages));
+    EXPECT_FALSE(OpenDbConnection(connection, std::string(300, 'h'), "sa", standin.saPassword(), messages));
+    EXPECT_FALSE(OpenDbConnection(connection, standin.serverText(), "sa", std::string(129, 'p'), messages));
     EXPECT_EQ(messages.texts(),
               (std::vector<std::string>{
                   "服务器名称超过 255 个字符。\nThe server name is longer than 255 characters.",
                   "SA 密码超过 128 个字符。\nThe SA password is longer than 128 characters."}));
-    EXPECT_FALSE(dbConnection().isOpen());
-    EXPECT_TRUE(openProcessConnection(standin.saPassword())) << "255 and 128 still pass";
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(openConnection(standin.saPassword())) << "255 and 128 still pass";
 }
 
 TEST_F(DbConnectionTest, OpenFailsWhereNothingListens)
 {
     const LocalSocket closed(false);
-    EXPECT_FALSE(OpenDbConnection(closed.serverText(), "sa", standin.saPassword(), messages));
+    EXPECT_FALSE(OpenDbConnection(connection, closed.serverText(), "sa", standin.saPassword(), messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_TRUE(contains(messages.shown().front().text, "Unable to connect"))
         << messages.shown().front().text;
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
 }
 
 class OpenConnectionTest : public ::testing::Test {

@@ -2,7 +2,7 @@
 // manager: this binary's own driver list (CMakeLists.txt) names a driver that cannot
 // load as "FreeTDS" and the real FreeTDS as the two drivers that follow it.
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "support/encrypted_session_checks.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
@@ -20,7 +20,7 @@ using testing::StandinFixture;
 
 class DriverFallback : public ::testing::Test {
 protected:
-    void TearDown() override { CloseDbConnection(); }
+    void TearDown() override { CloseDbConnection(connection); }
 
     std::size_t count(const std::string& text, const std::string& part)
     {
@@ -31,6 +31,7 @@ protected:
     }
 
     testing::ScriptedMessages messages;
+    DbConnection connection;
 };
 
 TEST_F(DriverFallback, ADriverThatFailsGivesWayToTheNextOneSilently)
@@ -45,7 +46,7 @@ TEST_F(DriverFallback, ARefusedPasswordIsNeverTriedWithAnotherDriver)
     // Without TLS the log-in records can be counted on the wire.
     const StandinFixture standin(StandinConfig{.encryption = standin::EncryptionSetting::Off});
     const testing::WireRecorder wire(standin.port());
-    EXPECT_FALSE(OpenDbConnection(wire.serverText(), "SA", "wrong", messages));
+    EXPECT_FALSE(OpenDbConnection(connection, wire.serverText(), "SA", "wrong", messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     const std::string& text = messages.shown().front().text;
     EXPECT_NE(text.find("Login failed for user"), std::string::npos) << text;
@@ -59,14 +60,14 @@ TEST_F(DriverFallback, WhenEveryDriverFailsTheMessageNamesEachWithItsOwnWords)
     const auto closed = testing::loopback::listenOnFreePort(port);
     testing::loopback::closeSocket(closed);  // nothing listens there any more
 
-    EXPECT_FALSE(OpenDbConnection("127.0.0.1," + std::to_string(port), "SA", "x", messages));
+    EXPECT_FALSE(OpenDbConnection(connection, "127.0.0.1," + std::to_string(port), "SA", "x", messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     const std::string& text = messages.shown().front().text;
     for (const char* part : {"FreeTDS:", "Can't open lib", "ODBC Driver 18 for SQL Server:",
                              "ODBC Driver 17 for SQL Server:", "Unable to connect"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     EXPECT_LT(text.find("FreeTDS:"), text.find("ODBC Driver 18")) << "in the order tried";
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // obfuscated only where it cannot, and then, towards another machine, only after the
 // user's Yes, with nothing sent before the answer.
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/obfuscated_log_on_question.h"
+#include "db/open_close_connection.h"
 #include "support/encrypted_session_checks.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
@@ -93,16 +94,17 @@ private:
 
 class ServerWithoutTlsElsewhere : public ::testing::Test {
 protected:
-    void TearDown() override { CloseDbConnection(); }
+    void TearDown() override { CloseDbConnection(connection); }
 
     StandinFixture standin{StandinConfig{.encryption = EncryptionSetting::Off}};
     WireRecorder wire{standin.port(), testing::Relay::Faithful, kAnotherMachine};
+    DbConnection connection;
 };
 
 TEST_F(ServerWithoutTlsElsewhere, AsksBeforeAnythingIsSentAndNoReturnsWithNothingSent)
 {
     AnsweringMessages messages(wire, MessageAnswer::No);
-    EXPECT_FALSE(OpenDbConnection(wire.serverText(), "SA", standin.saPassword(), messages));
+    EXPECT_FALSE(OpenDbConnection(connection, wire.serverText(), "SA", standin.saPassword(), messages));
 
     ASSERT_EQ(messages.shown().size(), 1u) << "the question alone, no failure after No";
     const Message& question = messages.shown().front();
@@ -110,7 +112,7 @@ TEST_F(ServerWithoutTlsElsewhere, AsksBeforeAnythingIsSentAndNoReturnsWithNothin
     EXPECT_EQ(question.text, obfuscatedLogOnQuestion(wire.serverText()));
     EXPECT_NE(question.text.find("无法加密"), std::string::npos);
     EXPECT_NE(question.text.find("merely obfuscated"), std::string::npos);
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
 
     // The pre-login exchanges went out (the recording is not empty); no log-in record.
     const std::string sent = wire.fromClient();
@@ -124,11 +126,11 @@ TEST_F(ServerWithoutTlsElsewhere, AsksBeforeAnythingIsSentAndNoReturnsWithNothin
 TEST_F(ServerWithoutTlsElsewhere, YesLogsOnAsBeforeAndTheRepairWorksAndTheAnswerIsNotKept)
 {
     AnsweringMessages first(wire, MessageAnswer::Yes);
-    ASSERT_TRUE(OpenDbConnection(wire.serverText(), "SA", standin.saPassword(), first));
+    ASSERT_TRUE(OpenDbConnection(connection, wire.serverText(), "SA", standin.saPassword(), first));
     ASSERT_EQ(first.shown().size(), 1u);
     EXPECT_EQ(first.sentBeforeTheAnswer.find(testing::obfuscatedAsInLogin7(standin.saPassword())),
               std::string::npos);
-    CloseDbConnection();
+    CloseDbConnection(connection);
 
     testing::logOnListAndRepairAfterYes(wire.serverText(), standin.saPassword());
     testing::expectOnTheWire(wire, standin.saPassword(), {true, true});

@@ -2,7 +2,7 @@
 // given up after the 15 s the tool sets. Slow by its nature, so it carries a label of its
 // own (slow) and stays out of the quick db loop; the whole test run includes it.
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "local_socket.h"
 #include "support/scripted_messages.h"
 
@@ -19,20 +19,21 @@ TEST(LoginTimeOut, ServerThatNeverAnswersIsGivenUpAfterFifteenSecondsWithTheDriv
 {
     const LocalSocket silent(true);
     ScriptedMessages messages;
+    DbConnection connection;
     const auto started = std::chrono::steady_clock::now();
 
-    const bool opened = OpenDbConnection(silent.serverText(), "sa", "any password", messages);
+    const bool opened = OpenDbConnection(connection, silent.serverText(), "sa", "any password", messages);
 
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_FALSE(opened);
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
     // Neither at once nor after the driver's own, longer default.
     EXPECT_GE(waited, std::chrono::seconds(14));
     EXPECT_LE(waited, std::chrono::seconds(20));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown().front().text.find("[FreeTDS][SQL Server]Timeout expired"), std::string::npos)
         << messages.shown().front().text;
-    CloseDbConnection();
+    CloseDbConnection(connection);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // (CMakeLists.txt). No common TLS version is a server that cannot encrypt: asked towards
 // another machine, logged on without TLS after Yes, and never a TLS failure message.
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/obfuscated_log_on_question.h"
+#include "db/open_close_connection.h"
 #include "support/encrypted_session_checks.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
@@ -21,9 +22,10 @@ using testing::WireRecorder;
 
 class OldTlsOnlyServer : public ::testing::Test {
 protected:
-    void TearDown() override { CloseDbConnection(); }
+    void TearDown() override { CloseDbConnection(connection); }
 
     StandinFixture standin{StandinConfig{.version = *standin::parseServerVersion("2005")}};
+    DbConnection connection;
 };
 
 TEST_F(OldTlsOnlyServer, ElsewhereTheUserIsAskedAndNoSendsNothing)
@@ -31,7 +33,7 @@ TEST_F(OldTlsOnlyServer, ElsewhereTheUserIsAskedAndNoSendsNothing)
     const WireRecorder wire(standin.port(), testing::Relay::Faithful, "127.0.0.2");
     testing::ScriptedMessages messages;
     messages.answer({MessageAnswer::No});
-    EXPECT_FALSE(OpenDbConnection(wire.serverText(), "SA", standin.saPassword(), messages));
+    EXPECT_FALSE(OpenDbConnection(connection, wire.serverText(), "SA", standin.saPassword(), messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown().front().text, obfuscatedLogOnQuestion(wire.serverText()));
     EXPECT_FALSE(wire.fromClient().empty());

@@ -1,6 +1,6 @@
 // The pure pieces under the database layer: UTF-8 <-> UTF-16, account labels, result lookups.
+#include "db/account_label.h"
 #include "db/db_error.h"
-#include "db/mod_function.h"
 #include "db/odbc_text.h"
 #include "db/result_set.h"
 #include "shared/app_state.h"
@@ -39,9 +39,10 @@ class AccountLabelTest : public ::testing::TestWithParam<LabelCase> {};
 
 TEST_P(AccountLabelTest, TakesUpToThreeCharactersFromTheSecond)
 {
-    appState().accountId = "old";
-    SetAccountFromLabel(GetParam().label);
-    EXPECT_EQ(appState().accountId, GetParam().accountId);
+    AppState state;
+    state.accountId = "old";
+    SetAccountFromLabel(state, GetParam().label);
+    EXPECT_EQ(state.accountId, GetParam().accountId);
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, AccountLabelTest,

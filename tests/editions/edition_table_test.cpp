@@ -51,13 +51,14 @@ TEST(ToolNumberText, KeepsTheLastThreeDigits)
 
 TEST(EditionProfile, EmptyUntilLoadedThenThisBuildsRow)
 {
-    EXPECT_EQ(editionProfile().editionName, "");
-    EXPECT_EQ(editionProfile().toolNumber, 0);
-    LoadEditionProfile();
-    EXPECT_EQ(editionProfile().editionName, "W7.10SP");
-    EXPECT_EQ(editionProfile().toolNumber, 38);
-    LoadEditionProfile();
-    EXPECT_EQ(editionProfile().toolNumber, 38);
+    EditionProfile profile;
+    EXPECT_EQ(profile.editionName, "");
+    EXPECT_EQ(profile.toolNumber, 0);
+    LoadEditionProfile(profile);
+    EXPECT_EQ(profile.editionName, "W7.10SP");
+    EXPECT_EQ(profile.toolNumber, 38);
+    LoadEditionProfile(profile);
+    EXPECT_EQ(profile.toolNumber, 38);
 }
 
 TEST(VersionResource, GeneratedForTheBuildWithItsNames)

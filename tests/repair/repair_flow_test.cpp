@@ -12,18 +12,15 @@ using testing::ScriptedMessages;
 
 class FakeMonthWindow : public MonthWindow {
 public:
-    explicit FakeMonthWindow(AppState& state) : state_(state) {}
-    bool chooseClosedMonth() override
+    std::optional<std::int16_t> chooseClosedMonth() override
     {
         ++shown;
-        state_.closedMonth = chosen;
-        return chosen != 0;
+        if (chosen == 0)
+            return std::nullopt;
+        return chosen;
     }
     std::int16_t chosen = 0;
     int shown = 0;
-
-private:
-    AppState& state_;
 };
 
 class FakeBackup : public BackupConfirmation {
@@ -50,7 +47,7 @@ PeriodState needingRepair()
 
 struct Flow {
     AppState state;
-    FakeMonthWindow monthWindow{state};
+    FakeMonthWindow monthWindow;
     FakeBackup backup;
     ScriptedMessages messages;
     DbConnection closedConnection;
@@ -62,10 +59,13 @@ struct Flow {
         state.fiscalYear = "2008";
         state.closedMonth = 0;
     }
+    // Keeps what the flow decided as the main window and its repair do.
     void run(const PeriodState& shown)
     {
-        runRepairFlow(shown, needsRepair, state, {monthWindow, backup}, closedConnection, userRegionalDates(),
-                      messages);
+        const RepairFlowOutcome outcome = runRepairFlow(shown, state, {monthWindow, backup}, closedConnection,
+                                                        userRegionalDates(), messages);
+        needsRepair = outcome.needsRepair;
+        state.closedMonth = outcome.closedMonth;
     }
 };
 
@@ -128,13 +128,12 @@ TEST(RepairFlow, ChosenMonthSkipsTheMonthWindowNextTime)
     EXPECT_EQ(flow.backup.shown, 2);
 }
 
-TEST(RepairFlow, UnreadableValuesStopTheFlowWithNeedsRepairCleared)
+// The main window clears its outcome before the flow runs (main_window_test).
+TEST(RepairFlow, UnreadableValuesStopTheFlowBeforeTheMonthWindow)
 {
     Flow flow;
-    flow.needsRepair = true;
     PeriodState empty;
     EXPECT_ANY_THROW(flow.run(empty));
-    EXPECT_FALSE(flow.needsRepair);
     EXPECT_EQ(flow.monthWindow.shown, 0);
 }
 

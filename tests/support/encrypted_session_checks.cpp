@@ -2,7 +2,7 @@
 
 #include "db/db_connection.h"
 #include "db/login_queries.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "period/regional_dates.h"
 #include "repair/repair_fa.h"
 #include "shared/app_state.h"
@@ -29,19 +29,19 @@ public:
     bool confirmBackup() override { return true; }
 };
 
-void listAndRepair(ScriptedMessages& messages)
+void listAndRepair(DbConnection& connection, ScriptedMessages& messages)
 {
     messages.clear();
-    const ListRead accounts = readAccountLabels(dbConnection());
+    const ListRead accounts = readAccountLabels(connection);
     ASSERT_FALSE(accounts.entries.empty());
     EXPECT_EQ(accounts.entries.front(), "[001]" + std::string(kAccountName));
-    dbConnection().setDefaultDatabase("QMDATA_001_2008");
+    connection.setDefaultDatabase("QMDATA_001_2008");
     AppState state;
     state.accountId = "001";
     state.fiscalYear = "2008";
     state.closedMonth = 3;
     AlwaysBackedUp backup;
-    RepairFA(dbConnection(), state, "2008-03-15", backup, userRegionalDates(), messages);
+    RepairFA(connection, state, "2008-03-15", backup, userRegionalDates(), messages);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kRepairSucceededMessage)});
 }
 
@@ -50,11 +50,12 @@ void listAndRepair(ScriptedMessages& messages)
 void logOnListAndRepair(const std::string& serverText, const std::string& password)
 {
     ScriptedMessages messages;
-    if (OpenDbConnection(serverText, "SA", password, messages))
-        listAndRepair(messages);
+    DbConnection connection;
+    if (OpenDbConnection(connection, serverText, "SA", password, messages))
+        listAndRepair(connection, messages);
     else
         ADD_FAILURE() << "log-on refused: " << ::testing::PrintToString(messages.texts());
-    CloseDbConnection();
+    CloseDbConnection(connection);
 }
 
 bool hasTlsRecords(const std::string& bytes)
@@ -81,14 +82,15 @@ void logOnListAndRepairAfterYes(const std::string& serverText, const std::string
 {
     ScriptedMessages messages;
     messages.answer({MessageAnswer::Yes});
-    if (OpenDbConnection(serverText, "SA", password, messages)) {
+    DbConnection connection;
+    if (OpenDbConnection(connection, serverText, "SA", password, messages)) {
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown().front().style, MessageStyle::YesNoDefaultNo);
-        listAndRepair(messages);
+        listAndRepair(connection, messages);
     } else {
         ADD_FAILURE() << "log-on refused: " << ::testing::PrintToString(messages.texts());
     }
-    CloseDbConnection();
+    CloseDbConnection(connection);
 }
 
 void expectOnTheWire(const WireRecorder& wire, const std::string& password, WireExpectation expected)
@@ -111,12 +113,13 @@ void expectSpoiledHandshakeIsNamed(std::uint16_t serverPort, const std::string& 
 {
     WireRecorder wire(serverPort, Relay::SpoilTlsHandshake);
     ScriptedMessages messages;
+    DbConnection connection;
 
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(OpenDbConnection(wire.serverText(), "SA", password, messages));
+    EXPECT_FALSE(OpenDbConnection(connection, wire.serverText(), "SA", password, messages));
     const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_FALSE(dbConnection().isOpen());
-    CloseDbConnection();
+    EXPECT_FALSE(connection.isOpen());
+    CloseDbConnection(connection);
 
     ASSERT_EQ(messages.shown().size(), 1u);
     const std::string& text = messages.shown().front().text;

@@ -21,9 +21,10 @@ constexpr const char* kServerMissing = "请输入服务器名称！";
 
 class LoginWindowTest : public WindowTest {
 protected:
-    LoginWindow& openWindow()
+    LoginWindow& openWindow() { return openWindow(messages); }
+    LoginWindow& openWindow(Messages& shownThrough)
     {
-        window_ = new LoginWindow;
+        window_ = new LoginWindow(connection, state, shownThrough);
         showActive(*window_);
         return *window_;
     }
@@ -106,8 +107,7 @@ TEST_F(LoginWindowTest, LeavingThePasswordBoxWhileTheServerIsEmptyKeepsTheFocusT
 TEST_F(LoginWindowTest, RealMessageBoxDoesNotBounceBetweenTheTwoChecks)
 {
     QtMessages realMessages;
-    installWindowMessages(realMessages);
-    openWindow();
+    openWindow(realMessages);
     box(u"txtServer"_s).clear();
     MessageBoxWatcher watcher;
 
@@ -157,7 +157,7 @@ TEST_P(LoginOkGuardTest, OkNeedsBothAnAccountSetAndAYear)
     button(u"Cmd_OK"_s).click();
 
     EXPECT_TRUE(messages.shown().empty());
-    EXPECT_TRUE(appState().accountDatabase.empty());
+    EXPECT_TRUE(state.accountDatabase.empty());
     EXPECT_EQ(loggedIn.count(), 0);
     EXPECT_TRUE(window_->isVisible());
 }
@@ -180,7 +180,7 @@ TEST_F(LoginWindowTest, TypingAfterAChoiceLeavesOkWithNothingToDo)
     button(u"Cmd_OK"_s).click();
 
     EXPECT_TRUE(messages.shown().empty());
-    EXPECT_TRUE(appState().accountDatabase.empty());
+    EXPECT_TRUE(state.accountDatabase.empty());
     EXPECT_EQ(loggedIn.count(), 0);
     EXPECT_TRUE(window_->isVisible());
 }

@@ -33,12 +33,13 @@ class MainWindowTest : public WindowTest {
 protected:
     MainWindow& openWindow()
     {
-        window_ = new MainWindow(dates, [this](QWidget& owner, const PeriodState& shown, bool& needsRepair) {
-            repairs.push_back({&owner, shown});
-            needsRepair = true;
-            if (!repairFailure.empty())
-                throw std::runtime_error(repairFailure);
-        });
+        window_ = new MainWindow(connection, state, messages, dates,
+                                 [this](QWidget& owner, const PeriodState& shown) {
+                                     repairs.push_back({&owner, shown});
+                                     if (!repairFailure.empty())
+                                         throw std::runtime_error(repairFailure);
+                                     return true;
+                                 });
         window_->show();
         return *window_;
     }
@@ -248,9 +249,11 @@ TEST_F(MainWindowTest, RepairButtonAndRepairKeyRunTheRepairOnTheValuesShown)
     EXPECT_TRUE(window_->needsRepair()) << "the repair sets the window's own field";
 }
 
-TEST_F(MainWindowTest, FailedRepairIsShownWithTheExclamationIcon)
+TEST_F(MainWindowTest, FailedRepairIsShownWithTheExclamationIconAndNeedsNoRepair)
 {
     openWindow();
+    button(u"cmdRepair"_s).click();
+    ASSERT_TRUE(window_->needsRepair());
     repairFailure = "服务器没有响应。";
 
     button(u"cmdRepair"_s).click();
@@ -260,6 +263,7 @@ TEST_F(MainWindowTest, FailedRepairIsShownWithTheExclamationIcon)
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
     ASSERT_FALSE(window_.isNull());
     EXPECT_TRUE(window_->isVisible());
+    EXPECT_FALSE(window_->needsRepair()) << "a failed repair leaves no outcome of its check";
 }
 
 }  // namespace

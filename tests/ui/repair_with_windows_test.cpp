@@ -32,15 +32,18 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        appState().startMonth = 1;
+        state.startMonth = 1;
         // As the login window leaves them: the repair refuses values out of form.
-        appState().accountId = "001";
-        appState().fiscalYear = "2008";
+        state.accountId = "001";
+        state.fiscalYear = "2008";
         owner = new QWidget;  // a window, so the fixture's tear-down deletes it
         owner->show();
     }
 
-    void repair() { repairWithWindows(*owner, needingRepair(), needsRepair, dates); }
+    void repair()
+    {
+        needsRepair = repairWithWindows(*owner, needingRepair(), state, connection, dates, messages);
+    }
 
     QWidget* owner = nullptr;
     bool needsRepair = false;
@@ -62,7 +65,7 @@ TEST_F(RepairWithWindowsTest, WhileNoMonthIsChosenTheMonthWindowOfTheOwnerComesA
 
 TEST_F(RepairWithWindowsTest, WithAChosenMonthTheQuestionFollowsAtOnceAndNoStops)
 {
-    appState().closedMonth = 3;
+    state.closedMonth = 3;
     messages.answer({MessageAnswer::No});
 
     repair();
@@ -76,7 +79,7 @@ TEST_F(RepairWithWindowsTest, WithAChosenMonthTheQuestionFollowsAtOnceAndNoStops
 
 TEST_F(RepairWithWindowsTest, TheBackupWindowBelongsToTheOwner)
 {
-    appState().closedMonth = 3;
+    state.closedMonth = 3;
     const auto backupAnswer = answerNextModal<BackupWindow>([&](BackupWindow& backup) {
         EXPECT_EQ(backup.parentWidget(), owner);
         backup.findChild<QPushButton*>(u"CancelButton"_s)->click();

@@ -41,8 +41,9 @@ class MonthListTest : public WindowTest, public ::testing::WithParamInterface<Li
 
 TEST_P(MonthListTest, OffersTheMonthsFromTheStartMonthAndSelectsTheClosedMonthShown)
 {
-    appState().startMonth = GetParam().startMonth;
-    SetMonthWindow window(nullptr, GetParam().latestClosedMonth);
+    state.startMonth = GetParam().startMonth;
+    SetMonthWindow window(nullptr, GetParam().latestClosedMonth, state.startMonth, state.closedMonth,
+                          messages);
 
     EXPECT_EQ(entries(window), GetParam().entries);
     EXPECT_EQ(monthList(window).currentText(), GetParam().selected);
@@ -85,14 +86,15 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        appState().startMonth = 3;
-        appState().closedMonth = 0;  // as the main window's load leaves it
+        state.startMonth = 3;
+        state.closedMonth = 0;  // as the main window's load leaves it
     }
 };
 
 TEST_P(MonthWindowStateTest, ButtonsDriveTheClosedMonthAndTheAnswer)
 {
-    QPointer<SetMonthWindow> window = new SetMonthWindow(nullptr, "4");
+    QPointer<SetMonthWindow> window =
+        new SetMonthWindow(nullptr, "4", state.startMonth, state.closedMonth, messages);
     QSignalSpy finished(window.data(), &QDialog::finished);
     window->show();
     for (const Step& step : GetParam().steps) {
@@ -109,7 +111,7 @@ TEST_P(MonthWindowStateTest, ButtonsDriveTheClosedMonthAndTheAnswer)
         processDeletions();
     }
 
-    EXPECT_EQ(appState().closedMonth, GetParam().closedMonth);
+    EXPECT_EQ(state.closedMonth, GetParam().closedMonth);
     Ends ends = Ends::Open;
     if (!finished.isEmpty())
         ends = finished.front().front().toInt() == QDialog::Accepted ? Ends::GoesOn : Ends::Cancelled;
@@ -135,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MonthWindowTest, MonthWindowAsksAboutTheChosenMonthAndRefuses12)
 {
-    appState().startMonth = 3;
-    SetMonthWindow window(nullptr, "4");
+    state.startMonth = 3;
+    SetMonthWindow window(nullptr, "4", state.startMonth, state.closedMonth, messages);
     window.show();
 
     monthList(window).setCurrentText(u"12"_s);
@@ -156,8 +158,8 @@ TEST_F(MonthWindowTest, MonthWindowAsksAboutTheChosenMonthAndRefuses12)
 // The window has no default button: Enter on the list must not raise the month question.
 TEST_F(MonthWindowTest, EnterOnTheMonthListAsksNothing)
 {
-    appState().startMonth = 3;
-    SetMonthWindow window(nullptr, "4");
+    state.startMonth = 3;
+    SetMonthWindow window(nullptr, "4", state.startMonth, state.closedMonth, messages);
     showActive(window);
     monthList(window).setCurrentText(u"5"_s);
     monthList(window).setFocus();
@@ -167,18 +169,19 @@ TEST_F(MonthWindowTest, EnterOnTheMonthListAsksNothing)
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(appState().closedMonth, 0);
+    EXPECT_EQ(state.closedMonth, 0);
 }
 
 // As on Windows: Enter presses the button that has the focus.
 TEST_F(MonthWindowTest, EnterPressesTheFocusedButton)
 {
-    appState().startMonth = 3;
+    state.startMonth = 3;
     for (const KeyPress& enter : kEnterKeys) {
         SCOPED_TRACE(enter.key);
-        appState().closedMonth = 0;
+        state.closedMonth = 0;
         messages.clear();
-        QPointer<SetMonthWindow> window = new SetMonthWindow(nullptr, "4");
+        QPointer<SetMonthWindow> window =
+            new SetMonthWindow(nullptr, "4", state.startMonth, state.closedMonth, messages);
         QSignalSpy finished(window.data(), &QDialog::finished);
         showActive(*window);
         monthList(*window).setCurrentText(u"5"_s);
@@ -186,7 +189,7 @@ TEST_F(MonthWindowTest, EnterPressesTheFocusedButton)
 
         pressOnFocused(*window->findChild<QPushButton*>(u"cmdSet"_s), enter);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"您确定最新已结账月份是：5月吗？"});
-        EXPECT_EQ(appState().closedMonth, 5);
+        EXPECT_EQ(state.closedMonth, 5);
         EXPECT_TRUE(finished.isEmpty());
 
         pressOnFocused(*window->findChild<QPushButton*>(u"cmdClose"_s), enter);
@@ -198,21 +201,21 @@ TEST_F(MonthWindowTest, EnterPressesTheFocusedButton)
 
 TEST_F(MonthWindowTest, MonthWindowOkWithoutAChosenMonthDoesNothing)
 {
-    appState().startMonth = 3;
-    SetMonthWindow window(nullptr, "1");
+    state.startMonth = 3;
+    SetMonthWindow window(nullptr, "1", state.startMonth, state.closedMonth, messages);
     window.show();
 
     window.findChild<QPushButton*>(u"cmdSet"_s)->click();
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(appState().closedMonth, 0);
+    EXPECT_EQ(state.closedMonth, 0);
 }
 
 TEST_F(MonthWindowTest, RepairFlowShowsTheMonthWindowModallyUntilItIsClosed)
 {
-    appState().startMonth = 3;
-    ModalMonthWindow monthWindow(nullptr, "4");
+    state.startMonth = 3;
+    ModalMonthWindow monthWindow(nullptr, "4", state.startMonth, messages);
     const auto answer = answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
         EXPECT_EQ(window.windowTitle(), u"设置已结账月份"_s);
         EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));

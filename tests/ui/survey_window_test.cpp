@@ -4,7 +4,7 @@
 #include "survey/ui/survey_window.h"
 
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "db/ui/login_window.h"
 #include "modal_answer.h"
 #include "period/ui/main_window.h"
@@ -38,18 +38,18 @@ protected:
     {
         WindowTest::SetUp();
         standin.runScript(kSurveyAccountSets);
-        ASSERT_TRUE(OpenDbConnection(standin.serverText(), "SA", standin.saPassword(), messages));
+        ASSERT_TRUE(OpenDbConnection(connection, standin.serverText(), "SA", standin.saPassword(), messages));
     }
 
     void TearDown() override
     {
         WindowTest::TearDown();
-        releaseDbConnection();
+        CloseDbConnection(connection);
     }
 
     SurveyWindow& showSurvey()
     {
-        survey_ = new SurveyWindow(nullptr, dbConnection(), dates);
+        survey_ = new SurveyWindow(nullptr, connection, dates, messages);
         survey_->show();
         return *survey_;
     }
@@ -253,7 +253,7 @@ TEST_P(SurveyFromTheMainWindowTest, OpeningARowLoadsItInTheMainWindowAsTheLoginW
     const bool byDoubleClick = GetParam();
     QPointer<MainWindow> first = &openMainWindow();
     ASSERT_EQ(shown(*first, u"lblModifyM"_s), u"5"_s);
-    appState().closedMonth = 5;
+    state.closedMonth = 5;
 
     const auto answer = answerNextModal<SurveyWindow>([byDoubleClick](SurveyWindow& window) {
         EXPECT_EQ(window.parentWidget(), visibleWindows<MainWindow>().value(0));
@@ -276,14 +276,13 @@ TEST_P(SurveyFromTheMainWindowTest, OpeningARowLoadsItInTheMainWindowAsTheLoginW
     EXPECT_EQ(shown(second, u"lblCloseM"_s), u"5"_s);
     EXPECT_EQ(shown(second, u"lblFANewDate"_s), u"2009-06-20"_s);
     EXPECT_EQ(shown(second, u"lblFANewPeriod"_s), u"7"_s);
-    EXPECT_EQ(appState().accountId, "002");
-    EXPECT_EQ(appState().fiscalYear, "2009");
-    EXPECT_EQ(appState().accountDatabase, "QMDATA_002_2009");
-    EXPECT_EQ(appState().startMonth, 1);
-    EXPECT_EQ(appState().closedMonth, 0) << "no month chosen for the new account set";
-    EXPECT_EQ(
-        dbConnection().query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
-        DbValue("5"))
+    EXPECT_EQ(state.accountId, "002");
+    EXPECT_EQ(state.fiscalYear, "2009");
+    EXPECT_EQ(state.accountDatabase, "QMDATA_002_2009");
+    EXPECT_EQ(state.startMonth, 1);
+    EXPECT_EQ(state.closedMonth, 0) << "no month chosen for the new account set";
+    EXPECT_EQ(connection.query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
+              DbValue("5"))
         << "002's database is the default";
 
     pressToolbarKey(second, u"CHECK"_s);
@@ -307,16 +306,15 @@ TEST_F(SurveyFromTheMainWindowTest, ClosingTheSurveyLeavesTheMainWindowAsItWas)
 
     ASSERT_FALSE(main.isNull());
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(appState().accountDatabase, "QMDATA_001_2009");
-    EXPECT_EQ(
-        dbConnection().query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
-        DbValue("4"));
+    EXPECT_EQ(state.accountDatabase, "QMDATA_001_2009");
+    EXPECT_EQ(connection.query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
+              DbValue("4"));
 }
 
 TEST_F(SurveyFromTheMainWindowTest, AFailedLoadKeepsTheMainWindowOnItsOwnAccountSetAndYear)
 {
     QPointer<MainWindow> main = &openMainWindow();
-    appState().closedMonth = 5;
+    state.closedMonth = 5;
     // Only the main window's own read names the table without its database.
     standin.failWhen("FROM GL_mend", {229, 1, 14, "The SELECT permission was denied."});
     const auto answer = answerNextModal<SurveyWindow>([](SurveyWindow& window) {
@@ -331,14 +329,13 @@ TEST_F(SurveyFromTheMainWindowTest, AFailedLoadKeepsTheMainWindowOnItsOwnAccount
               std::vector<std::string>{"[FreeTDS][SQL Server]The SELECT permission was denied."});
     ASSERT_FALSE(main.isNull());
     EXPECT_EQ(visibleWindows<MainWindow>(), QList<MainWindow*>{main.data()});
-    EXPECT_EQ(appState().accountId, "001");
-    EXPECT_EQ(appState().fiscalYear, "2009");
-    EXPECT_EQ(appState().accountDatabase, "QMDATA_001_2009");
-    EXPECT_EQ(appState().closedMonth, 5);
+    EXPECT_EQ(state.accountId, "001");
+    EXPECT_EQ(state.fiscalYear, "2009");
+    EXPECT_EQ(state.accountDatabase, "QMDATA_001_2009");
+    EXPECT_EQ(state.closedMonth, 5);
     standin.clearFaults();
-    EXPECT_EQ(
-        dbConnection().query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
-        DbValue("4"))
+    EXPECT_EQ(connection.query("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)").value(0, 0),
+              DbValue("4"))
         << "001's 2009 database is the default again";
 }
 

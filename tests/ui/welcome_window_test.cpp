@@ -38,7 +38,7 @@ protected:
 
 TEST_F(WelcomeWindowTest, LoadCompletesTheCaptionsWithThisBuildsEditionAndToolNumber)
 {
-    WelcomeWindow window(registry);
+    WelcomeWindow window(registry, navigator.context().profile, messages);
 
     EXPECT_EQ(window.windowTitle(), u"ZorvikERP－固定资产菜单修复工具"_s);
     EXPECT_EQ(labelText(window, u"labTitle"_s), u"欢迎使用ZorvikERP-W7固定资产菜单修复工具"_s);
@@ -48,7 +48,7 @@ TEST_F(WelcomeWindowTest, LoadCompletesTheCaptionsWithThisBuildsEditionAndToolNu
 
 TEST_F(WelcomeWindowTest, ShowsTheFixedTextsAndTheDeploymentsContactBlock)
 {
-    WelcomeWindow window(registry);
+    WelcomeWindow window(registry, navigator.context().profile, messages);
 
     EXPECT_EQ(labelText(window, u"Label6_1"_s), u"尊敬的用户："_s);
     EXPECT_EQ(labelText(window, u"Label6_2"_s), u"    您好！"_s);
@@ -64,7 +64,7 @@ TEST_F(WelcomeWindowTest, ShowsTheFixedTextsAndTheDeploymentsContactBlock)
 
 TEST_F(WelcomeWindowTest, PlacesItsControlsFromTwipsAtTheScreensDpi)
 {
-    WelcomeWindow window(registry);
+    WelcomeWindow window(registry, navigator.context().profile, messages);
 
     // Twips at 96 dpi: 15 to the pixel. The 144-dpi screen has a test of its own.
     ASSERT_EQ(window.logicalDpiX(), 96);
@@ -78,7 +78,7 @@ TEST_F(WelcomeWindowTest, PlacesItsControlsFromTwipsAtTheScreensDpi)
 // answers from its own scheme.
 TEST_F(WelcomeWindowTest, BackgroundIsTheCaptionTextColour)
 {
-    WelcomeWindow window(registry);
+    WelcomeWindow window(registry, navigator.context().profile, messages);
 
     EXPECT_TRUE(window.autoFillBackground());
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::white));
@@ -87,7 +87,7 @@ TEST_F(WelcomeWindowTest, BackgroundIsTheCaptionTextColour)
 TEST_F(WelcomeWindowTest, InstalledEditionIsConfirmedWithoutAWord)
 {
     installEdition();
-    WelcomeWindow window(registry);
+    WelcomeWindow window(registry, navigator.context().profile, messages);
     QSignalSpy confirmed(&window, &WelcomeWindow::editionConfirmed);
     QSignalSpy exit(&window, &WelcomeWindow::exitRequested);
 
@@ -100,7 +100,7 @@ TEST_F(WelcomeWindowTest, InstalledEditionIsConfirmedWithoutAWord)
 
 TEST_F(WelcomeWindowTest, MissingEditionIsNamedInAMessageAndThenTheWindowAsksToExit)
 {
-    WelcomeWindow window(registry);
+    WelcomeWindow window(registry, navigator.context().profile, messages);
     QSignalSpy confirmed(&window, &WelcomeWindow::editionConfirmed);
     std::size_t messagesBeforeExit = 0;
     QObject::connect(&window, &WelcomeWindow::exitRequested, &window,
@@ -118,7 +118,7 @@ TEST_F(WelcomeWindowTest, MissingEditionIsNamedInAMessageAndThenTheWindowAsksToE
 
 TEST_F(WelcomeWindowTest, ExitAsksToExitWithoutAWord)
 {
-    WelcomeWindow window(registry);
+    WelcomeWindow window(registry, navigator.context().profile, messages);
     QSignalSpy exit(&window, &WelcomeWindow::exitRequested);
 
     click(window, u"Cmd_Exit"_s);
@@ -133,7 +133,7 @@ TEST_F(WelcomeWindowTest, EnterPressesTheFocusedButton)
     installEdition();
     for (const KeyPress& enter : kEnterKeys) {
         SCOPED_TRACE(enter.key);
-        WelcomeWindow window(registry);
+        WelcomeWindow window(registry, navigator.context().profile, messages);
         QSignalSpy confirmed(&window, &WelcomeWindow::editionConfirmed);
         QSignalSpy exit(&window, &WelcomeWindow::exitRequested);
         showActive(window);

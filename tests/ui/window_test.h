@@ -1,12 +1,11 @@
 #pragma once
 // The fixture of the window tests: scripted message boxes, an ending that is recorded
 // instead of ending the process, a fake machine registry, the user's date conversions,
-// a navigator made with those, fresh program state, and no window left over for the next test.
+// a navigator made with those and its fresh context (state and connection), which a window
+// made alone gets too, and no window left over for the next test.
 #include "app/program_lifetime.h"
 #include "app/ui/navigator.h"
 #include "period/regional_dates.h"
-#include "shared/app_state.h"
-#include "shared/ui/window_messages.h"
 #include "support/scripted_messages.h"
 #include "welcome/fake_machine_registry.h"
 
@@ -89,12 +88,6 @@ inline void pressOnFocused(QWidget& control, const KeyPress& press)
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        appState() = AppState{};
-        installWindowMessages(messages);
-    }
-
     void TearDown() override
     {
         processDeletions();
@@ -104,15 +97,15 @@ protected:
                 windows.push_back(widget);
         for (const QPointer<QWidget>& window : windows)
             delete window.data();
-        resetWindowMessages();
-        appState() = AppState{};
     }
 
     ScriptedMessages messages;
     RecordingLifetime lifetime;
     FakeMachineRegistry registry;
     const RegionalDates& dates = userRegionalDates();
-    Navigator navigator{lifetime, registry, dates};
+    Navigator navigator{lifetime, registry, dates, messages};
+    AppState& state = navigator.context().state;
+    DbConnection& connection = navigator.context().connection;
 };
 
 }  // namespace famenu::testing

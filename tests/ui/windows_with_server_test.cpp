@@ -1,6 +1,7 @@
 // The login and main windows against the SQL Server stand-in through the real driver:
 // from the account list's first focus to a repair confirmed in the windows.
 #include "db/db_connection.h"
+#include "db/open_close_connection.h"
 #include "db/ui/login_window.h"
 #include "modal_answer.h"
 #include "period/check_period_state.h"
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         WindowTest::TearDown();
-        releaseDbConnection();
+        CloseDbConnection(connection);
     }
 
     // Server and password typed in, then Tab from the password box into the account list.
@@ -97,10 +98,10 @@ TEST_F(WindowsWithServerTest, FirstFocusOnTheAccountListConnectsFillsBothListsAn
                            u"[004]南方物流有限公司"_s, u"[005]西部能源公司"_s, u"[006]中原农业合作社"_s,
                            u"[007]空帐套测试"_s}));
     EXPECT_EQ(list(u"Cob_Account"_s).currentIndex(), 0);
-    EXPECT_EQ(appState().accountId, "001");
+    EXPECT_EQ(state.accountId, "001");
     EXPECT_EQ(entries(list(u"Cob_Year"_s)), (QStringList{u"2008"_s, u"2009"_s}));
     EXPECT_EQ(list(u"Cob_Year"_s).currentText(), u"2009"_s);
-    EXPECT_EQ(appState().fiscalYear, "2009");
+    EXPECT_EQ(state.fiscalYear, "2009");
 }
 
 TEST_F(WindowsWithServerTest, AccountSetWithoutYearsShowsTheNoYearMessageAndKeepsTheYear)
@@ -113,9 +114,9 @@ TEST_F(WindowsWithServerTest, AccountSetWithoutYearsShowsTheNoYearMessageAndKeep
     EXPECT_EQ(messages.shown()[0].text, "无法正确获取帐套信息，\r\n\n请确认该服务器上正确安装了W7软件！");
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::InformationOk);
     EXPECT_EQ(messages.shown()[0].title, "提示");
-    EXPECT_EQ(appState().accountId, "007");
+    EXPECT_EQ(state.accountId, "007");
     EXPECT_EQ(list(u"Cob_Year"_s).count(), 0);
-    EXPECT_EQ(appState().fiscalYear, "2009");
+    EXPECT_EQ(state.fiscalYear, "2009");
 }
 
 TEST_F(WindowsWithServerTest, RefusedLogOnLeavesTheListsEmptyAndTheNextFocusTriesAgain)
@@ -134,7 +135,7 @@ TEST_F(WindowsWithServerTest, RefusedLogOnLeavesTheListsEmptyAndTheNextFocusTrie
 
 TEST_F(WindowsWithServerTest, OkLoadsTheMainWindowThenUnloadsTheLoginWindow)
 {
-    appState().closedMonth = 7;
+    state.closedMonth = 7;
     logOn(std::string(kStandinSaPassword));
     NextWindowWatch<MainWindow> watch(*login_);
     MainWindow* mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
@@ -143,7 +144,7 @@ TEST_F(WindowsWithServerTest, OkLoadsTheMainWindowThenUnloadsTheLoginWindow)
     EXPECT_EQ(watch.visibleWhenHidden, 1) << "the main window is shown before the login window goes";
     EXPECT_TRUE(login_.isNull());
     EXPECT_TRUE(messages.shown().empty());
-    EXPECT_EQ(appState().accountDatabase, "QMDATA_001_2008");
+    EXPECT_EQ(state.accountDatabase, "QMDATA_001_2008");
     const std::pair<QString, QString> shown[] = {
         {u"txtdStartDate"_s, u"2008-01-01"_s},
         {u"lblFANewDate"_s, u"2008-03-15"_s},
@@ -154,8 +155,8 @@ TEST_F(WindowsWithServerTest, OkLoadsTheMainWindowThenUnloadsTheLoginWindow)
     };
     for (const auto& [name, text] : shown)
         EXPECT_EQ(mainWindow->findChild<QLineEdit*>(name)->text(), text) << name.toStdString();
-    EXPECT_EQ(appState().startMonth, 1);
-    EXPECT_EQ(appState().closedMonth, 0);
+    EXPECT_EQ(state.startMonth, 1);
+    EXPECT_EQ(state.closedMonth, 0);
 }
 
 TEST_F(WindowsWithServerTest, MissingValuesAreReportedOneByOneAndEndTheProgramWithoutTheMainWindow)
@@ -220,7 +221,7 @@ TEST_F(WindowsWithServerTest, RepairRunsThroughTheMonthAndBackupWindowsAndChange
                                         std::string(findingMessage(Finding::ClosedMonthGap)),
                                         "您确定最新已结账月份是：3月吗？", std::string(kRepairQuestion),
                                         std::string(kRepairSucceededMessage)}));
-    EXPECT_EQ(appState().closedMonth, 3);
+    EXPECT_EQ(state.closedMonth, 3);
     EXPECT_EQ(standin.readValue("select iModiPeri from QMSYSTEM..ua_account_sub "
                                 "where cAcc_Id='001' and iYear=2008 and cSub_Id='FA'"),
               DbValue("4"));
@@ -270,12 +271,12 @@ TEST_F(WindowsWithServerTest, BackToTheLoginAndExitClosesTheConnection)
     EXPECT_EQ(watch.visibleWhenHidden, 1) << "the login window is shown before the main window goes";
     EXPECT_TRUE(mainWindow.isNull());
     ASSERT_EQ(visibleWindows<LoginWindow>().size(), 1);
-    ASSERT_TRUE(dbConnection().isOpen());
+    ASSERT_TRUE(connection.isOpen());
     visibleWindows<LoginWindow>().front()->findChild<QPushButton*>(u"Cmd_Exit"_s)->click();
     processDeletions();
 
     EXPECT_TRUE(visibleWindows<QWidget>().isEmpty());
-    EXPECT_FALSE(dbConnectionExists());
+    EXPECT_FALSE(connection.isOpen());
     EXPECT_EQ(lifetime.endings, 0) << "the program ends with its last window, not at once";
 }
 

@@ -5,9 +5,9 @@
 #include "db/db_connection.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
-#include "db/mod_function.h"
 #include "db/odbc_driver.h"
 #include "db/odbc_handles.h"
+#include "db/open_close_connection.h"
 #include "support/scripted_messages.h"
 
 #include <cstdlib>
@@ -31,10 +31,11 @@ protected:
                 << "no stand-in: scripts/test-windows.sh starts one and sets FAMENU_WINE_TEST_SERVER";
         settings = ConnectionSettings{server, "sa", password, "master"};
     }
-    void TearDown() override { CloseDbConnection(); }
+    void TearDown() override { CloseDbConnection(connection); }
 
     ConnectionSettings settings;
     testing::ScriptedMessages messages;
+    DbConnection connection;
 };
 
 TEST_F(WineOdbc, TheWindowsPreferenceEndsWithTheFreeTdsDriver)
@@ -46,15 +47,15 @@ TEST_F(WineOdbc, TheWindowsPreferenceEndsWithTheFreeTdsDriver)
 
 TEST_F(WineOdbc, OpensOnMasterAndReadsTheChineseAccountName)
 {
-    ASSERT_TRUE(OpenDbConnection(settings.server, settings.user, settings.password, messages))
+    ASSERT_TRUE(OpenDbConnection(connection, settings.server, settings.user, settings.password, messages))
         << ::testing::PrintToString(messages.texts());
     EXPECT_TRUE(messages.shown().empty());
-    const ListRead accounts = readAccountLabels(dbConnection());
+    const ListRead accounts = readAccountLabels(connection);
     ASSERT_FALSE(accounts.entries.empty());
     EXPECT_EQ(accounts.entries.front(), std::string("[001]") + kAccountName);
 
     // And back to the server inside a statement text.
-    const ResultSet found = dbConnection().query(
+    const ResultSet found = connection.query(
         std::string("SELECT cAcc_Id FROM QMSYSTEM..UA_ACCOUNT WHERE cAcc_Name = N'") + kAccountName + "'");
     ASSERT_EQ(found.rowCount(), 1u);
     EXPECT_EQ(found.value(0, std::size_t{0}), DbValue("001"));
@@ -62,18 +63,17 @@ TEST_F(WineOdbc, OpensOnMasterAndReadsTheChineseAccountName)
 
 TEST_F(WineOdbc, RefusedLogInShowsTheDriversText)
 {
-    EXPECT_FALSE(OpenDbConnection(settings.server, settings.user, "not the password", messages));
+    EXPECT_FALSE(OpenDbConnection(connection, settings.server, settings.user, "not the password", messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     const Message& shown = messages.shown()[0];
     EXPECT_NE(shown.text.find("Login failed for user 'sa'."), std::string::npos) << shown.text;
     EXPECT_EQ(shown.text.find("not the password"), std::string::npos);
     EXPECT_EQ(shown.style, MessageStyle::OkOnly);
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
 }
 
 TEST_F(WineOdbc, SwitchesTheDefaultDatabaseAndRefusesAnUnknownOne)
 {
-    DbConnection connection;
     connection.open(settings);
     connection.setDefaultDatabase("QMDATA_001_2008");
     const ResultSet months = connection.query("select max(imonth) as mMonth from dbo.fa_VtsObject");

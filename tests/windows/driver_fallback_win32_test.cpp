@@ -5,7 +5,7 @@
 // FAMENU_WINE_TEST_SERVER_LOGIN and, per release the stand-in plays,
 // FAMENU_WINE_TEST_SERVER_2000 ... _2019, with the password in FAMENU_WINE_TEST_SA_PASSWORD.
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "support/encrypted_session_checks.h"
 #include "support/scripted_messages.h"
 #include "support/wire_recorder.h"
@@ -50,13 +50,15 @@ TEST(WineDriverFallback, ARefusedPasswordIsNotTriedAgainWithAnotherDriver)
     if (!standin)
         GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts it";
     testing::ScriptedMessages messages;
-    EXPECT_FALSE(OpenDbConnection("127.0.0.1," + std::to_string(standin->port), "SA", "wrong", messages));
+    DbConnection connection;
+    EXPECT_FALSE(
+        OpenDbConnection(connection, "127.0.0.1," + std::to_string(standin->port), "SA", "wrong", messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown().front().text.find("Login failed"), std::string::npos)
         << messages.shown().front().text;
     EXPECT_EQ(messages.shown().front().text.find("ODBC Driver 18"), std::string::npos)
         << "only the refusal, not the broken driver's failure before it";
-    CloseDbConnection();
+    CloseDbConnection(connection);
 }
 
 class WineServerRelease : public ::testing::TestWithParam<const char*> {};

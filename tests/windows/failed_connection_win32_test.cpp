@@ -3,7 +3,7 @@
 // process of its own, see CMakeLists.txt) a machine without any SQL Server driver. Each ends
 // in one message and a closed connection: no hang, no crash, no password in the text.
 #include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
 
@@ -17,7 +17,7 @@ namespace loopback = testing::loopback;
 
 class WineFailedConnection : public ::testing::Test {
 protected:
-    void TearDown() override { CloseDbConnection(); }
+    void TearDown() override { CloseDbConnection(connection); }
 
     // The one message the attempt showed.
     std::string onlyMessage()
@@ -27,15 +27,16 @@ protected:
     }
 
     testing::ScriptedMessages messages;
+    DbConnection connection;
 };
 
 TEST_F(WineFailedConnection, APasswordTheConnectionStringCannotCarryIsRefusedWithoutRepeatingIt)
 {
-    EXPECT_FALSE(OpenDbConnection("127.0.0.1,1433", "sa", "Secret};x", messages));
+    EXPECT_FALSE(OpenDbConnection(connection, "127.0.0.1,1433", "sa", "Secret};x", messages));
     const std::string text = onlyMessage();
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
 }
 
 TEST_F(WineFailedConnection, AServerThatCannotBeReachedGivesTheDriversText)
@@ -45,11 +46,11 @@ TEST_F(WineFailedConnection, AServerThatCannotBeReachedGivesTheDriversText)
     ASSERT_NE(closed, loopback::kNoSocket);
     loopback::closeSocket(closed);  // the port is free again: nothing listens there
 
-    EXPECT_FALSE(OpenDbConnection("127.0.0.1," + std::to_string(port), "sa", "x", messages));
+    EXPECT_FALSE(OpenDbConnection(connection, "127.0.0.1," + std::to_string(port), "sa", "x", messages));
     const std::string text = onlyMessage();
     EXPECT_NE(text.find("Unable to connect"), std::string::npos) << text;
     EXPECT_EQ(text.find("Timeout expired"), std::string::npos) << text;  // refused at once
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
 }
 
 TEST_F(WineFailedConnection, AServerThatNeverAnswersEndsInTheLogInTimeOut)
@@ -60,10 +61,10 @@ TEST_F(WineFailedConnection, AServerThatNeverAnswersEndsInTheLogInTimeOut)
     const loopback::Socket silent = loopback::listenOnFreePort(port);
     ASSERT_NE(silent, loopback::kNoSocket);
 
-    EXPECT_FALSE(OpenDbConnection("127.0.0.1," + std::to_string(port), "sa", "x", messages));
+    EXPECT_FALSE(OpenDbConnection(connection, "127.0.0.1," + std::to_string(port), "sa", "x", messages));
     const std::string text = onlyMessage();
     EXPECT_NE(text.find("Timeout expired"), std::string::npos) << text;
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
     loopback::closeSocket(silent);
 }
 
@@ -71,11 +72,12 @@ TEST_F(WineFailedConnection, AServerThatNeverAnswersEndsInTheLogInTimeOut)
 TEST(WineWithoutDrivers, TheMessageNamesTheDriverToInstall)
 {
     testing::ScriptedMessages messages;
-    EXPECT_FALSE(OpenDbConnection("127.0.0.1,1433", "sa", "x", messages));
+    DbConnection connection;
+    EXPECT_FALSE(OpenDbConnection(connection, "127.0.0.1,1433", "sa", "x", messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown().front().text.find("ODBC Driver 18 for SQL Server"), std::string::npos)
         << messages.shown().front().text;
-    EXPECT_FALSE(dbConnection().isOpen());
+    EXPECT_FALSE(connection.isOpen());
 }
 
 }  // namespace

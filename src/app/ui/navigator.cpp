@@ -1,15 +1,12 @@
 #include "app/ui/navigator.h"
 
 #include "app/program_lifetime.h"
-#include "db/db_connection.h"
-#include "db/mod_function.h"
+#include "db/account_database.h"
 #include "db/ui/login_window.h"
 #include "period/ui/main_window.h"
 #include "repair/ui/repair_with_windows.h"
-#include "shared/app_state.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/text_conversion.h"
-#include "shared/ui/window_messages.h"
 #include "survey/ui/survey_window.h"
 #include "welcome/ui/welcome_window.h"
 
@@ -19,14 +16,15 @@
 
 namespace famenu {
 
-Navigator::Navigator(ProgramLifetime& lifetime, MachineRegistry& registry, const RegionalDates& dates)
-    : lifetime_(lifetime), registry_(registry), dates_(dates)
+Navigator::Navigator(ProgramLifetime& lifetime, MachineRegistry& registry, const RegionalDates& dates,
+                     Messages& messages)
+    : lifetime_(lifetime), registry_(registry), dates_(dates), context_(messages)
 {
 }
 
 void Navigator::showWelcomeWindow()
 {
-    auto* welcome = new WelcomeWindow(registry_);
+    auto* welcome = new WelcomeWindow(registry_, context_.profile, context_.messages);
     connect(welcome, &WelcomeWindow::editionConfirmed, this, [this, welcome] {
         showLoginWindow();
         welcome->close();
@@ -37,7 +35,7 @@ void Navigator::showWelcomeWindow()
 
 LoginWindow& Navigator::showLoginWindow()
 {
-    auto* login = new LoginWindow;
+    auto* login = new LoginWindow(context_.connection, context_.state, context_.messages);
     connect(login, &LoginWindow::loggedIn, this, [this, login] { showMainWindowInsteadOf(*login); });
     login->show();
     return *login;
@@ -45,10 +43,12 @@ LoginWindow& Navigator::showLoginWindow()
 
 bool Navigator::showMainWindowInsteadOf(QWidget& previous)
 {
-    auto window = std::make_unique<MainWindow>(
-        dates_, [this](QWidget& owner, const PeriodState& shown, bool& needsRepair) {
-            repairWithWindows(owner, shown, needsRepair, dates_);
-        });
+    auto window = std::make_unique<MainWindow>(context_.connection, context_.state, context_.messages, dates_,
+                                               [this](QWidget& owner, const PeriodState& shown) {
+                                                   return repairWithWindows(owner, shown, context_.state,
+                                                                            context_.connection, dates_,
+                                                                            context_.messages);
+                                               });
     switch (window->load()) {
         case MainWindow::Load::Failed:  // told the user; the previous window stays
             return false;
@@ -73,7 +73,7 @@ bool Navigator::showMainWindowInsteadOf(QWidget& previous)
 void Navigator::showSurvey(MainWindow& main)
 {
     std::optional<std::pair<std::string, std::string>> chosen;
-    auto* survey = new SurveyWindow(&main, dbConnection(), dates_);
+    auto* survey = new SurveyWindow(&main, context_.connection, dates_, context_.messages);
     connect(survey, &SurveyWindow::accountYearChosen, survey,
             [&chosen](const QString& accountId, const QString& fiscalYear) {
                 chosen.emplace(toUtf8(accountId), toUtf8(fiscalYear));
@@ -86,19 +86,20 @@ void Navigator::showSurvey(MainWindow& main)
 void Navigator::openAccountYear(MainWindow& current, const std::string& accountId,
                                 const std::string& fiscalYear)
 {
-    AppState& state = appState();
+    AppState& state = context_.state;
     const AppState before = state;
-    const bool switched = runHandler(windowMessages(), [&] {
+    const bool switched = runHandler(context_.messages, [&] {
         state.accountId = accountId;
         state.fiscalYear = fiscalYear;
-        useAccountDatabase();
+        useAccountDatabase(context_.connection, state);
     });
     if (switched && showMainWindowInsteadOf(current))
         return;
     // The window that stays goes on with its own account set and year.
     state = before;
     if (switched)
-        runHandler(windowMessages(), [&] { dbConnection().setDefaultDatabase(before.accountDatabase); });
+        runHandler(context_.messages,
+                   [&] { context_.connection.setDefaultDatabase(before.accountDatabase); });
 }
 
 }  // namespace famenu

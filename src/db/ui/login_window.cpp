@@ -1,17 +1,17 @@
 #include "db/ui/login_window.h"
 
+#include "db/account_database.h"
+#include "db/account_label.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
-#include "db/mod_function.h"
+#include "db/open_close_connection.h"
 #include "db/ui/star_password_style.h"
-#include "shared/app_state.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/qt_compat.h"
 #include "shared/ui/system_colours.h"
 #include "shared/ui/text_conversion.h"
-#include "shared/ui/window_messages.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -56,7 +56,8 @@ Control* addControl(QWidget& window, const QString& name, const TwipsRect& box)
 
 }  // namespace
 
-LoginWindow::LoginWindow()
+LoginWindow::LoginWindow(DbConnection& connection, AppState& state, Messages& messages)
+    : connection_(connection), state_(state), messages_(messages)
 {
     setUpWindow(*this, Qt::Dialog, u"frmLogin"_s, u"登陆"_s, u":/pictures/login_icon.png"_s);
     setFont(songFont(12));
@@ -134,7 +135,7 @@ void LoginWindow::checkServerOnLeave(QLineEdit& box)
     if (!txtServer_->text().isEmpty())
         return;
     checkingServer_ = true;
-    windowMessages().show("请输入服务器名称！", MessageStyle::OkOnly, "登陆提示");
+    messages_.show("请输入服务器名称！", MessageStyle::OkOnly, "登陆提示");
     box.setFocus();
     checkingServer_ = false;
 }
@@ -143,9 +144,9 @@ void LoginWindow::connectOnAccountListFocus()
 {
     if (cobAccount_->count() > 0)
         return;
-    Messages& messages = windowMessages();
-    runHandler(messages, [&] {
-        if (OpenDbConnection(toUtf8(txtServer_->text()), "SA", toUtf8(txtPass_->text()), messages))
+    runHandler(messages_, [this] {
+        if (OpenDbConnection(connection_, toUtf8(txtServer_->text()), "SA", toUtf8(txtPass_->text()),
+                             messages_))
             getAccount();
     });
 }
@@ -155,7 +156,7 @@ void LoginWindow::getAccount()
     cobAccount_->clear();
     ListRead accounts;
     try {
-        accounts = readAccountLabels(dbConnection());
+        accounts = readAccountLabels(connection_);
     } catch (const DbError&) {
         return;
     }
@@ -176,7 +177,7 @@ void LoginWindow::getYear()
     ListRead years;
     bool failed = false;
     try {
-        years = readFiscalYears(dbConnection(), appState().accountId);
+        years = readFiscalYears(connection_, state_.accountId);
     } catch (const DbError&) {
         failed = true;
     }
@@ -184,8 +185,7 @@ void LoginWindow::getYear()
         cobYear_->addItem(toQString(entry));
     cobYear_->setCurrentIndex(-1);
     if (failed || !years.complete || years.entries.empty()) {
-        windowMessages().show(std::string(kNoYearMessage), MessageStyle::InformationOk,
-                              std::string(kNoYearTitle));
+        messages_.show(std::string(kNoYearMessage), MessageStyle::InformationOk, std::string(kNoYearTitle));
         return;
     }
     selectYear(cobYear_->count() - 1);
@@ -206,15 +206,15 @@ void LoginWindow::selectYear(int index)
 
 void LoginWindow::takeAccount()
 {
-    runHandler(windowMessages(), [this] {
-        SetAccountFromLabel(toUtf8(cobAccount_->currentText()));
+    runHandler(messages_, [this] {
+        SetAccountFromLabel(state_, toUtf8(cobAccount_->currentText()));
         getYear();
     });
 }
 
 void LoginWindow::takeYear()
 {
-    appState().fiscalYear = toUtf8(cobYear_->currentText());
+    state_.fiscalYear = toUtf8(cobYear_->currentText());
 }
 
 void LoginWindow::emptyLists()
@@ -229,15 +229,15 @@ void LoginWindow::logIn()
     // database would be named after an empty or another set's year.
     if (cobAccount_->currentIndex() < 0 || cobYear_->currentIndex() < 0)
         return;
-    runHandler(windowMessages(), [this] {
-        useAccountDatabase();
+    runHandler(messages_, [this] {
+        useAccountDatabase(connection_, state_);
         emit loggedIn();
     });
 }
 
 void LoginWindow::exitLogin()
 {
-    CloseDbConnection();
+    CloseDbConnection(connection_);
     close();
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // The login window: server, SA password, account set and fiscal year; its OK makes the
 // chosen year's account database the connection's default.
+#include "db/db_connection.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -11,7 +15,8 @@ namespace famenu {
 class LoginWindow final : public QDialog {
     Q_OBJECT
 public:
-    LoginWindow();
+    // connection: the one it logs on; state: where the chosen account set and year go.
+    LoginWindow(DbConnection& connection, AppState& state, Messages& messages);
 
     // Fills the account-set list and selects its first entry.
     void getAccount();
@@ -38,6 +43,9 @@ private:
     void logIn();
     void exitLogin();
 
+    DbConnection& connection_;
+    AppState& state_;
+    Messages& messages_;
     QLineEdit* txtServer_ = nullptr;
     QLineEdit* txtPass_ = nullptr;
     QComboBox* cobAccount_ = nullptr;

@@ -1,16 +1,13 @@
 #include "period/ui/main_window.h"
 
-#include "db/db_connection.h"
 #include "period/check_period_state.h"
 #include "period/load_period_state.h"
-#include "shared/app_state.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/qt_compat.h"
 #include "shared/ui/system_colours.h"
 #include "shared/ui/text_conversion.h"
-#include "shared/ui/window_messages.h"
 
 #include <QAction>
 #include <QIcon>
@@ -42,8 +39,13 @@ QLabel* addValueLabel(QWidget& window, const QString& name, const QString& text,
 
 }  // namespace
 
-MainWindow::MainWindow(const RegionalDates& dates, RunRepair runRepair)
-    : dates_(dates), runRepair_(std::move(runRepair))
+MainWindow::MainWindow(DbConnection& connection, AppState& state, Messages& messages,
+                       const RegionalDates& dates, RunRepair runRepair)
+    : connection_(connection),
+      state_(state),
+      messages_(messages),
+      dates_(dates),
+      runRepair_(std::move(runRepair))
 {
     setUpWindow(*this, Qt::Window, u"frmMain"_s, u"固定资产菜单恢复工具"_s, u":/pictures/main_icon.png"_s);
     setBackgroundColour(*this, captionTextColour());
@@ -127,18 +129,16 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 MainWindow::Load MainWindow::load()
 {
-    Messages& messages = windowMessages();
     bool valueMissing = false;
-    const bool read = runHandler(messages, [&] {
-        AppState& state = appState();
+    const bool read = runHandler(messages_, [&] {
         const PeriodLoad loaded =
-            LoadPeriodState(dbConnection(), state.accountId, state.fiscalYear, dates_, messages);
+            LoadPeriodState(connection_, state_.accountId, state_.fiscalYear, dates_, messages_);
         showState(loaded.state);
         if (loaded.startMonth)
-            state.startMonth = *loaded.startMonth;
+            state_.startMonth = *loaded.startMonth;
         valueMissing = loaded.valueMissing;
         if (!valueMissing)
-            state.closedMonth = 0;
+            state_.closedMonth = 0;
     });
     if (!read)
         return Load::Failed;
@@ -181,14 +181,14 @@ void MainWindow::showState(const PeriodState& state)
 
 void MainWindow::check()
 {
-    Messages& messages = windowMessages();
     needsRepair_ = false;
-    runHandler(messages, [&] { needsRepair_ = runConsistencyCheck(shownState(), dates_, messages); });
+    runHandler(messages_, [this] { needsRepair_ = runConsistencyCheck(shownState(), dates_, messages_); });
 }
 
 void MainWindow::repair()
 {
-    runHandler(windowMessages(), [this] { runRepair_(*this, shownState(), needsRepair_); });
+    needsRepair_ = false;
+    runHandler(messages_, [this] { needsRepair_ = runRepair_(*this, shownState()); });
 }
 
 }  // namespace famenu

@@ -2,7 +2,10 @@
 // The main window: the six period values of the chosen account set and year, the
 // check, the repair, back to the login, the end of the program, and the way to the
 // check of every account set and year.
+#include "db/db_connection.h"
 #include "period/period_state.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
 #include "shared/ui/twips.h"
 
 #include <QWidget>
@@ -18,12 +21,15 @@ class RegionalDates;
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    // What the repair button and the toolbar key "REP" run on the values shown; needsRepair
-    // is this window's field, which the repair's own check sets, and the repair's windows
-    // belong to owner. Given from outside, so that this window knows none of them.
-    using RunRepair = std::function<void(QWidget& owner, const PeriodState& shown, bool& needsRepair)>;
+    // What the repair button and the toolbar key "REP" run on the values shown: the outcome of
+    // the repair's own check, which the window keeps; the repair's windows belong to owner.
+    // Given from outside, so that this window knows none of them.
+    using RunRepair = std::function<bool(QWidget& owner, const PeriodState& shown)>;
 
-    MainWindow(const RegionalDates& dates, RunRepair runRepair);
+    // connection: where the values are read; state: the account set and year read, and where
+    // the start month goes and the chosen month is cleared.
+    MainWindow(DbConnection& connection, AppState& state, Messages& messages, const RegionalDates& dates,
+               RunRepair runRepair);
 
     enum class Load { Done, Failed, ValueMissing };
     // Reads the period values into the boxes and clears the chosen month. Failed: the failure
@@ -58,6 +64,9 @@ private:
     void check();
     void repair();
 
+    DbConnection& connection_;
+    AppState& state_;
+    Messages& messages_;
     const RegionalDates& dates_;
     RunRepair runRepair_;
     QToolBar* toolbar_ = nullptr;

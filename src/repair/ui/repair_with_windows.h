@@ -1,15 +1,19 @@
 #pragma once
 // The repair flow as the main window runs it: with the month window and the backup window.
+#include "db/db_connection.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
+#include "shared/app_state.h"
+#include "shared/messages.h"
 
 class QWidget;
 
 namespace famenu {
 
-// The flow on the values shown, over the shared connection and the program's state; the
-// month and backup windows belong to owner. needsRepair is the main window's field.
-void repairWithWindows(QWidget& owner, const PeriodState& shown, bool& needsRepair,
-                       const RegionalDates& dates);
+// The flow on the values shown, over connection, for the account set and year in state; the
+// month and backup windows belong to owner. The month the flow holds afterwards stays in
+// state; the result is the outcome of the flow's check: the values need a repair.
+bool repairWithWindows(QWidget& owner, const PeriodState& shown, AppState& state, DbConnection& connection,
+                       const RegionalDates& dates, Messages& messages);
 
 }  // namespace famenu

@@ -1,13 +1,11 @@
 #include "repair/ui/set_month_window.h"
 
 #include "repair/month_choice.h"
-#include "shared/app_state.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/qt_compat.h"
 #include "shared/ui/text_conversion.h"
-#include "shared/ui/window_messages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,7 +26,9 @@ QLabel* addNotice(QWidget& window, const QString& name, const QString& text, con
 
 }  // namespace
 
-SetMonthWindow::SetMonthWindow(QWidget* owner, const std::string& latestClosedMonth) : QDialog(owner)
+SetMonthWindow::SetMonthWindow(QWidget* owner, const std::string& latestClosedMonth, std::int32_t startMonth,
+                               std::int16_t& closedMonth, Messages& messages)
+    : QDialog(owner), closedMonth_(closedMonth), messages_(messages)
 {
     setObjectName(u"frmSetMonth"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -39,7 +39,7 @@ SetMonthWindow::SetMonthWindow(QWidget* owner, const std::string& latestClosedMo
     buildControls();
     centreOnScreen(*this);
 
-    const std::vector<std::string> entries = monthEntries(appState().startMonth);
+    const std::vector<std::string> entries = monthEntries(startMonth);
     for (const std::string& entry : entries)
         cobMonth_->addItem(toQString(entry));
     const std::optional<std::size_t> selected = initialMonthSelection(entries, latestClosedMonth);
@@ -77,21 +77,25 @@ void SetMonthWindow::confirmMonth()
 {
     if (cobMonth_->currentIndex() < 0)
         return;
-    Messages& messages = windowMessages();
-    runHandler(messages, [&] {
-        if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), appState().closedMonth, messages))
+    runHandler(messages_, [this] {
+        if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), closedMonth_, messages_))
             accept();
     });
 }
 
 void SetMonthWindow::reject()
 {
-    done(closingKeepsTheMonth(appState().closedMonth) ? Accepted : Rejected);
+    done(closingKeepsTheMonth(closedMonth_) ? Accepted : Rejected);
 }
 
-bool ModalMonthWindow::chooseClosedMonth()
+std::optional<std::int16_t> ModalMonthWindow::chooseClosedMonth()
 {
-    return (new SetMonthWindow(owner_, latestClosedMonth_))->exec() == QDialog::Accepted;
+    // The flow opens the window only while no month is held.
+    std::int16_t closedMonth = 0;
+    auto* window = new SetMonthWindow(owner_, latestClosedMonth_, startMonth_, closedMonth, messages_);
+    if (window->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return closedMonth;
 }
 
 }  // namespace famenu

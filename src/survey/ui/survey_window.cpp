@@ -7,7 +7,6 @@
 #include "shared/ui/qt_compat.h"
 #include "shared/ui/text_conversion.h"
 #include "shared/ui/twips.h"
-#include "shared/ui/window_messages.h"
 #include "survey/ui/survey_table_model.h"
 
 #include <QApplication>
@@ -35,8 +34,9 @@ constexpr int kColumnWidthsTwips[] = {960, 2700, 960, 1500, 1500, 1440, 1350, 14
 
 }  // namespace
 
-SurveyWindow::SurveyWindow(QWidget* owner, DbConnection& connection, const RegionalDates& dates)
-    : QDialog(owner), survey_(connection, dates)
+SurveyWindow::SurveyWindow(QWidget* owner, DbConnection& connection, const RegionalDates& dates,
+                           Messages& messages)
+    : QDialog(owner), messages_(messages), survey_(connection, dates)
 {
     setUpWindow(*this, Qt::Dialog, u"frmSurvey"_s, toQString(kApplicationTitle) + u"－全部检测"_s,
                 u":/pictures/main_icon.png"_s);
@@ -104,7 +104,7 @@ void SurveyWindow::runSlice()
     slices_.stop();
     QElapsedTimer clock;
     clock.start();
-    const bool read = runHandler(windowMessages(), [&] {
+    const bool read = runHandler(messages_, [&] {
         do {
             if (auto row = survey_.step())
                 model_->add(std::move(*row));

@@ -2,6 +2,7 @@
 // The survey window: every account set and year of the server checked in one pass, read
 // only, shown in a table with the rows needing repair first; the table can be copied, and
 // a row opened in the main window.
+#include "shared/messages.h"
 #include "survey/account_year_survey.h"
 
 #include <QDialog>
@@ -20,7 +21,7 @@ class SurveyTableModel;
 class SurveyWindow final : public QDialog {
     Q_OBJECT
 public:
-    SurveyWindow(QWidget* owner, DbConnection& connection, const RegionalDates& dates);
+    SurveyWindow(QWidget* owner, DbConnection& connection, const RegionalDates& dates, Messages& messages);
 
 signals:
     // "打开" or a double-click on a row whose values were all read; the window then closes.
@@ -41,6 +42,7 @@ private:
     void openRow(const QModelIndex& index);
     void updateOpenButton();
 
+    Messages& messages_;
     AccountYearSurvey survey_;
     Stage stage_ = Stage::Running;
     QTimer slices_;

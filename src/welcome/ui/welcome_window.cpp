@@ -6,10 +6,8 @@
 #include "shared/ui/qt_compat.h"
 #include "shared/ui/system_colours.h"
 #include "shared/ui/text_conversion.h"
-#include "shared/ui/window_messages.h"
 #include "welcome/deployment.h"
 #include "welcome/edition_installed.h"
-#include "welcome/edition_profile.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -45,7 +43,8 @@ QLabel* addParagraph(QWidget& window, const QString& name, const QString& text, 
 
 }  // namespace
 
-WelcomeWindow::WelcomeWindow(MachineRegistry& registry) : registry_(registry)
+WelcomeWindow::WelcomeWindow(MachineRegistry& registry, EditionProfile& profile, Messages& messages)
+    : registry_(registry), profile_(profile), messages_(messages)
 {
     setUpWindow(*this, Qt::Window, u"frmWelcome"_s, u"ZorvikERP－"_s, u":/pictures/welcome_icon.png"_s);
     setBackgroundColour(*this, captionTextColour());
@@ -99,29 +98,27 @@ void WelcomeWindow::buildControls()
 
 void WelcomeWindow::load()
 {
-    LoadEditionProfile();
-    const EditionProfile& profile = editionProfile();
-    labVersion_->setText(labVersion_->text() + toQString(profile.editionName));
+    LoadEditionProfile(profile_);
+    labVersion_->setText(labVersion_->text() + toQString(profile_.editionName));
     labVersion_->adjustSize();
     labTitle_->setText(labTitle_->text() + kProductCaption);
     setWindowTitle(windowTitle() + kProductCaption);
-    labToolNum_->setText(labToolNum_->text() + toQString(ToolNumberText(profile.toolNumber)));
+    labToolNum_->setText(labToolNum_->text() + toQString(ToolNumberText(profile_.toolNumber)));
     labToolNum_->adjustSize();
 }
 
 void WelcomeWindow::confirmEdition()
 {
-    Messages& messages = windowMessages();
-    runHandler(messages, [&] {
-        const std::string& edition = editionProfile().editionName;
+    runHandler(messages_, [this] {
+        const std::string& edition = profile_.editionName;
         if (edition.empty())
             return;
-        if (IsEditionInstalled(edition, registry_, messages)) {
+        if (IsEditionInstalled(edition, registry_, messages_)) {
             emit editionConfirmed();
             return;
         }
-        messages.show("该机器上没有正确安装【" + edition + "】，请确认！", MessageStyle::InformationOk,
-                      "版本提示");
+        messages_.show("该机器上没有正确安装【" + edition + "】，请确认！", MessageStyle::InformationOk,
+                       "版本提示");
         emit exitRequested();
     });
 }

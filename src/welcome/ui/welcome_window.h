@@ -1,6 +1,9 @@
 #pragma once
 // The first window: greets the user, names this build's edition and tool number, and is
 // the gate to the login window.
+#include "shared/messages.h"
+#include "welcome/edition_profile.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -12,8 +15,9 @@ class MachineRegistry;
 class WelcomeWindow final : public QWidget {
     Q_OBJECT
 public:
-    // registry: where the installed editions are looked up.
-    explicit WelcomeWindow(MachineRegistry& registry);
+    // registry: where the installed editions are looked up; profile: filled with this build's
+    // edition when the window loads.
+    WelcomeWindow(MachineRegistry& registry, EditionProfile& profile, Messages& messages);
 
 signals:
     // "下一步" found this build's edition installed.
@@ -27,6 +31,8 @@ private:
     void confirmEdition();
 
     MachineRegistry& registry_;
+    EditionProfile& profile_;
+    Messages& messages_;
     QLabel* labTitle_ = nullptr;
     QLabel* labVersion_ = nullptr;
     QLabel* labToolNum_ = nullptr;

@@ -1,0 +1,12 @@
+#pragma once
+// The question asked before the SA password crosses the network merely obfuscated to
+// another machine that cannot encrypt; No is its default.
+#include <string>
+#include <string_view>
+
+namespace famenu {
+
+std::string obfuscatedLogOnQuestion(std::string_view server);
+inline constexpr std::string_view kObfuscatedLogOnTitle = "登陆提示";
+
+}  // namespace famenu
