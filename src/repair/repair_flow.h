@@ -28,15 +28,18 @@ struct RepairFlowWindows {
     BackupConfirmation& backup;
 };
 
-// What the flow decided, for the caller to keep.
-struct RepairFlowOutcome {
-    bool needsRepair = false;      // the check found something
-    std::int16_t closedMonth = 0;  // the month held after the flow; 0: none chosen
+// Where the flow stopped.
+enum class RepairFlowEnd {
+    NoMonthChosen,   // the month window closed without a month
+    RepairDeclined,  // No to the repair question
+    RepairRan,       // RepairFA ran: it asked for the backup and told the user how it ended
 };
 
-// The check with all its messages; then, when it found something, the month window
-// (while state holds no month), the repair question and the repair.
-RepairFlowOutcome runRepairFlow(const PeriodState& shown, const AppState& state, RepairFlowWindows windows,
-                                DbConnection& connection, const RegionalDates& dates, Messages& messages);
+// What follows a check of the values shown that found something (the main window runs that
+// check first and keeps its outcome): the month window while state holds no month, the repair
+// question and the repair. A month chosen in the month window goes into state at once and
+// stays there for every later repair of this account set and year, whatever follows.
+RepairFlowEnd runRepairFlow(const PeriodState& shown, AppState& state, RepairFlowWindows windows,
+                            DbConnection& connection, const RegionalDates& dates, Messages& messages);
 
 }  // namespace famenu

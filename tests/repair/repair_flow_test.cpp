@@ -1,4 +1,6 @@
-// The repair flow's decisions up to the backup window; nothing here reaches a server.
+// The repair flow's decisions after a check that found something, up to the backup window;
+// nothing here reaches a server. The check that comes first is the main window's
+// (main_window_test).
 #include "repair/repair_flow.h"
 
 #include "support/scripted_messages.h"
@@ -51,7 +53,6 @@ struct Flow {
     FakeBackup backup;
     ScriptedMessages messages;
     DbConnection closedConnection;
-    bool needsRepair = false;
 
     Flow()
     {
@@ -59,36 +60,21 @@ struct Flow {
         state.fiscalYear = "2008";
         state.closedMonth = 0;
     }
-    // Keeps what the flow decided as the main window and its repair do.
-    void run(const PeriodState& shown)
+    RepairFlowEnd run(const PeriodState& shown)
     {
-        const RepairFlowOutcome outcome = runRepairFlow(shown, state, {monthWindow, backup}, closedConnection,
-                                                        userRegionalDates(), messages);
-        needsRepair = outcome.needsRepair;
-        state.closedMonth = outcome.closedMonth;
+        return runRepairFlow(shown, state, {monthWindow, backup}, closedConnection, userRegionalDates(),
+                             messages);
     }
 };
-
-TEST(RepairFlow, NothingToRepairShowsOnlyTheCheck)
-{
-    Flow flow;
-    PeriodState consistent = needingRepair();
-    consistent.latestModifiableMonth = "3";
-    consistent.latestAccountingPeriod = "3";
-    flow.run(consistent);
-    EXPECT_EQ(flow.messages.texts(), std::vector<std::string>{"该账套固定资产日期信息没有错误，不用修复！"});
-    EXPECT_EQ(flow.monthWindow.shown, 0);
-    EXPECT_FALSE(flow.needsRepair);
-}
 
 TEST(RepairFlow, MonthWindowClosedWithoutAMonthStopsBeforeTheQuestion)
 {
     Flow flow;
-    flow.run(needingRepair());
+    EXPECT_EQ(flow.run(needingRepair()), RepairFlowEnd::NoMonthChosen);
     EXPECT_EQ(flow.monthWindow.shown, 1);
-    EXPECT_EQ(flow.messages.shown().size(), 2u);  // the two findings only
+    EXPECT_TRUE(flow.messages.shown().empty());
     EXPECT_EQ(flow.backup.shown, 0);
-    EXPECT_TRUE(flow.needsRepair);
+    EXPECT_EQ(flow.state.closedMonth, 0);
 }
 
 TEST(RepairFlow, AsksWithTheStatementsThenStopsOnNo)
@@ -96,8 +82,8 @@ TEST(RepairFlow, AsksWithTheStatementsThenStopsOnNo)
     Flow flow;
     flow.monthWindow.chosen = 3;
     flow.messages.answer({MessageAnswer::No});
-    flow.run(needingRepair());
-    ASSERT_EQ(flow.messages.shown().size(), 3u);
+    EXPECT_EQ(flow.run(needingRepair()), RepairFlowEnd::RepairDeclined);
+    ASSERT_EQ(flow.messages.shown().size(), 1u);
     const Message& question = flow.messages.shown().back();
     EXPECT_EQ(question.text, "您确定要进行固定资产菜单修复吗？");
     EXPECT_EQ(question.style, MessageStyle::YesNo);
@@ -119,22 +105,30 @@ TEST(RepairFlow, ChosenMonthSkipsTheMonthWindowNextTime)
 {
     Flow flow;
     flow.monthWindow.chosen = 3;
-    flow.run(needingRepair());  // Yes, then the backup window declines
+    // Yes, then the backup window declines.
+    EXPECT_EQ(flow.run(needingRepair()), RepairFlowEnd::RepairRan);
     EXPECT_EQ(flow.backup.shown, 1);
-    EXPECT_EQ(flow.messages.shown().size(), 3u);  // no message after a declined backup
+    EXPECT_EQ(flow.messages.shown().size(), 1u);  // no message after a declined backup
 
     flow.run(needingRepair());
     EXPECT_EQ(flow.monthWindow.shown, 1);
     EXPECT_EQ(flow.backup.shown, 2);
 }
 
-// The main window clears its outcome before the flow runs (main_window_test).
-TEST(RepairFlow, UnreadableValuesStopTheFlowBeforeTheMonthWindow)
+// The month is kept as soon as it is chosen: a repair that fails after the month window
+// does not ask for it again.
+TEST(RepairFlow, ChosenMonthIsKeptWhenTheRestOfTheRepairFails)
 {
     Flow flow;
-    PeriodState empty;
-    EXPECT_ANY_THROW(flow.run(empty));
-    EXPECT_EQ(flow.monthWindow.shown, 0);
+    flow.monthWindow.chosen = 3;
+    PeriodState unreadableDate = needingRepair();
+    unreadableDate.latestAccountingDate = "三月";
+    EXPECT_ANY_THROW(flow.run(unreadableDate));
+    EXPECT_EQ(flow.state.closedMonth, 3);
+
+    flow.messages.answer({MessageAnswer::No});
+    flow.run(needingRepair());
+    EXPECT_EQ(flow.monthWindow.shown, 1);
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ protected:
                                      repairs.push_back({&owner, shown});
                                      if (!repairFailure.empty())
                                          throw std::runtime_error(repairFailure);
-                                     return true;
                                  });
         window_->show();
         return *window_;
@@ -200,11 +199,12 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedButton)
         SCOPED_TRACE(enter.key);
         openWindow();
         QSignalSpy exit(window_.data(), &MainWindow::exitRequested);
-        showValues(u"2008-04-30"_s, u"4"_s, u"3"_s, u"4"_s);
+        showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
         messages.clear();
 
         pressOnFocused(button(u"cmdCheck"_s), enter);
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kNoFindingMessage)});
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch))});
         pressOnFocused(button(u"cmdRepair"_s), enter);
         EXPECT_EQ(repairs.size(), 1u);
         pressOnFocused(button(u"cmdExit"_s), enter);
@@ -232,14 +232,16 @@ TEST_F(MainWindowTest, CheckOfUnreadableValuesShowsWhyAndNeedsNoRepair)
     EXPECT_FALSE(window_->needsRepair());
 }
 
-TEST_F(MainWindowTest, RepairButtonAndRepairKeyRunTheRepairOnTheValuesShown)
+TEST_F(MainWindowTest, RepairButtonAndRepairKeyCheckFirstThenRunTheRepairOnTheValuesShown)
 {
     openWindow();
     showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
     button(u"cmdRepair"_s).click();
-    showValues(u"2008-06-30"_s, u"6"_s, u"5"_s, u"6"_s);
+    showValues(u"2008-07-31"_s, u"6"_s, u"5"_s, u"6"_s);
     window_->onToolbarKey(u"REP"_s);
 
+    const std::string mismatch(findingMessage(Finding::MonthMismatch));
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{mismatch, mismatch}));
     ASSERT_EQ(repairs.size(), 2u);
     EXPECT_EQ(repairs[0].owner, window_.data());
     EXPECT_EQ(repairs[0].shown.latestAccountingDate, "2008-05-31");
@@ -249,21 +251,44 @@ TEST_F(MainWindowTest, RepairButtonAndRepairKeyRunTheRepairOnTheValuesShown)
     EXPECT_TRUE(window_->needsRepair()) << "the repair sets the window's own field";
 }
 
-TEST_F(MainWindowTest, FailedRepairIsShownWithTheExclamationIconAndNeedsNoRepair)
+// The repair goes on only from a check that found something, and the check's outcome is the
+// window's to keep.
+TEST_F(MainWindowTest, RepairOfValuesThatNeedNoneOrCannotBeReadStopsAfterTheCheck)
 {
     openWindow();
+    showValues(u"2008-04-30"_s, u"4"_s, u"3"_s, u"4"_s);
     button(u"cmdRepair"_s).click();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kNoFindingMessage)});
+    EXPECT_FALSE(window_->needsRepair());
+
+    showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
+    button(u"cmdCheck"_s).click();
     ASSERT_TRUE(window_->needsRepair());
+    messages.clear();
+    showValues(u"2008-05-31"_s, u"四"_s, u"3"_s, u"4"_s);
+    button(u"cmdRepair"_s).click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
+    EXPECT_FALSE(window_->needsRepair());
+
+    EXPECT_TRUE(repairs.empty());
+}
+
+TEST_F(MainWindowTest, FailedRepairIsShownWithTheExclamationIconAndKeepsTheCheckOutcome)
+{
+    openWindow();
+    showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
     repairFailure = "服务器没有响应。";
 
     button(u"cmdRepair"_s).click();
 
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, repairFailure);
-    EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, findingMessage(Finding::MonthMismatch));
+    EXPECT_EQ(messages.shown()[1].text, repairFailure);
+    EXPECT_EQ(messages.shown()[1].style, MessageStyle::ExclamationOk);
     ASSERT_FALSE(window_.isNull());
     EXPECT_TRUE(window_->isVisible());
-    EXPECT_FALSE(window_->needsRepair()) << "a failed repair leaves no outcome of its check";
+    EXPECT_TRUE(window_->needsRepair()) << "the check found something, whatever the repair did after";
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "repair/ui/repair_with_windows.h"
 
 #include "modal_answer.h"
-#include "period/check_period_state.h"
 #include "repair/repair_flow.h"
 #include "repair/ui/backup_window.h"
 #include "repair/ui/set_month_window.h"
@@ -40,13 +39,12 @@ protected:
         owner->show();
     }
 
-    void repair()
+    RepairFlowEnd repair()
     {
-        needsRepair = repairWithWindows(*owner, needingRepair(), state, connection, dates, messages);
+        return repairWithWindows(*owner, needingRepair(), state, connection, dates, messages);
     }
 
     QWidget* owner = nullptr;
-    bool needsRepair = false;
 };
 
 TEST_F(RepairWithWindowsTest, WhileNoMonthIsChosenTheMonthWindowOfTheOwnerComesAndClosingItStops)
@@ -56,11 +54,8 @@ TEST_F(RepairWithWindowsTest, WhileNoMonthIsChosenTheMonthWindowOfTheOwnerComesA
         month.findChild<QPushButton*>(u"cmdClose"_s)->click();
     });
 
-    repair();
-
-    EXPECT_TRUE(needsRepair);
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch))});
+    EXPECT_EQ(repair(), RepairFlowEnd::NoMonthChosen);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(RepairWithWindowsTest, WithAChosenMonthTheQuestionFollowsAtOnceAndNoStops)
@@ -68,11 +63,11 @@ TEST_F(RepairWithWindowsTest, WithAChosenMonthTheQuestionFollowsAtOnceAndNoStops
     state.closedMonth = 3;
     messages.answer({MessageAnswer::No});
 
-    repair();
+    EXPECT_EQ(repair(), RepairFlowEnd::RepairDeclined);
 
-    ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.shown()[1].text, kRepairQuestion);
-    EXPECT_EQ(messages.shown()[1].style, MessageStyle::YesNo);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, kRepairQuestion);
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::YesNo);
     EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
     EXPECT_TRUE(visibleWindows<BackupWindow>().isEmpty());
 }

@@ -43,12 +43,11 @@ LoginWindow& Navigator::showLoginWindow()
 
 bool Navigator::showMainWindowInsteadOf(QWidget& previous)
 {
-    auto window = std::make_unique<MainWindow>(context_.connection, context_.state, context_.messages, dates_,
-                                               [this](QWidget& owner, const PeriodState& shown) {
-                                                   return repairWithWindows(owner, shown, context_.state,
-                                                                            context_.connection, dates_,
-                                                                            context_.messages);
-                                               });
+    auto window = std::make_unique<MainWindow>(
+        context_.connection, context_.state, context_.messages, dates_,
+        [this](QWidget& owner, const PeriodState& shown) {
+            repairWithWindows(owner, shown, context_.state, context_.connection, dates_, context_.messages);
+        });
     switch (window->load()) {
         case MainWindow::Load::Failed:  // told the user; the previous window stays
             return false;

@@ -179,16 +179,26 @@ void MainWindow::showState(const PeriodState& state)
     lblFPPeriod_->setText(toQString(state.lastDepreciationPeriod));
 }
 
-void MainWindow::check()
+bool MainWindow::checkShownValues()
 {
     needsRepair_ = false;
-    runHandler(messages_, [this] { needsRepair_ = runConsistencyCheck(shownState(), dates_, messages_); });
+    needsRepair_ = runConsistencyCheck(shownState(), dates_, messages_);
+    return needsRepair_;
 }
 
+void MainWindow::check()
+{
+    runHandler(messages_, [this] { checkShownValues(); });
+}
+
+// The repair begins with the check, and goes on only when it found something; the check's
+// outcome stays in the window whatever the rest of the repair does.
 void MainWindow::repair()
 {
-    needsRepair_ = false;
-    runHandler(messages_, [this] { needsRepair_ = runRepair_(*this, shownState()); });
+    runHandler(messages_, [this] {
+        if (checkShownValues())
+            runRepair_(*this, shownState());
+    });
 }
 
 }  // namespace famenu

@@ -21,10 +21,10 @@ class RegionalDates;
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    // What the repair button and the toolbar key "REP" run on the values shown: the outcome of
-    // the repair's own check, which the window keeps; the repair's windows belong to owner.
+    // What the repair button and the toolbar key "REP" run on the values shown once the
+    // window's own check of them has found something; the repair's windows belong to owner.
     // Given from outside, so that this window knows none of them.
-    using RunRepair = std::function<bool(QWidget& owner, const PeriodState& shown)>;
+    using RunRepair = std::function<void(QWidget& owner, const PeriodState& shown)>;
 
     // connection: where the values are read; state: the account set and year read, and where
     // the start month goes and the chosen month is cleared.
@@ -61,6 +61,8 @@ private:
     QLineEdit* addValueBox(const QString& name, const TwipsRect& box);
     PeriodState shownState() const;
     void showState(const PeriodState& state);
+    // The check with its messages; its outcome is kept in needsRepair_ and returned.
+    bool checkShownValues();
     void check();
     void repair();
 

@@ -3,6 +3,7 @@
 #include "db/db_connection.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
+#include "repair/repair_flow.h"
 #include "shared/app_state.h"
 #include "shared/messages.h"
 
@@ -10,10 +11,9 @@ class QWidget;
 
 namespace famenu {
 
-// The flow on the values shown, over connection, for the account set and year in state; the
-// month and backup windows belong to owner. The month the flow holds afterwards stays in
-// state; the result is the outcome of the flow's check: the values need a repair.
-bool repairWithWindows(QWidget& owner, const PeriodState& shown, AppState& state, DbConnection& connection,
-                       const RegionalDates& dates, Messages& messages);
+// The flow on the values shown, once their check has found something, over connection, for
+// the account set and year in state; the month and backup windows belong to owner.
+RepairFlowEnd repairWithWindows(QWidget& owner, const PeriodState& shown, AppState& state,
+                                DbConnection& connection, const RegionalDates& dates, Messages& messages);
 
 }  // namespace famenu
