@@ -1,7 +1,7 @@
 #pragma once
 // A machine registry for the decision tests: keys with a DisplayName given as the exact bytes
 // the query writes, and a log of every call in order.
-#include "welcome/machine_registry.h"
+#include "registry/machine_registry.h"
 
 #include <algorithm>
 #include <map>

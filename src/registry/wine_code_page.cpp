@@ -1,6 +1,6 @@
-#include "welcome/wine_code_page.h"
+#include "registry/wine_code_page.h"
 
-#include "welcome/machine_registry.h"
+#include "registry/machine_registry.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // The machine registry of Windows, in the 32-bit view: the suite's installer is a 32-bit
 // program and registers itself there. The packaged program is 32-bit and reads that view by
 // itself; the flag keeps a 64-bit build (a Windows developer's Qt 6 build) reading the same.
-#include "welcome/machine_registry.h"
+#include "registry/machine_registry.h"
 
 #include <windows.h>
 #include <string>

@@ -1,7 +1,7 @@
 // The Wine registry file parser and the code-page conversions, as pure functions.
-#include "welcome/wine_registry_file.h"
+#include "registry/wine_registry_file.h"
 
-#include "welcome/wine_code_page.h"
+#include "registry/wine_code_page.h"
 #include "wine_test_environment.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // system.reg file on every open, in the 32-bit view, with texts in the code page Wine derives
 // from the Unix locale. The file parser (wine_registry_file.h) and the code-page conversions
 // (wine_code_page.h) live on their own so that tests and the fuzz target can call them alone.
-#include "welcome/machine_registry.h"
-#include "welcome/wine_registry_file.h"
+#include "registry/machine_registry.h"
+#include "registry/wine_registry_file.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 // The ANSI code page as Wine derives it from the Unix locale, and the conversions of registry
 // texts into and out of it. They are pure functions so that tests and the fuzz target can call
 // them on their own.
-#include "welcome/wine_registry_file.h"
+#include "registry/wine_registry_file.h"
 
 #include <string>
 #include <string_view>

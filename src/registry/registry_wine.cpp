@@ -1,6 +1,6 @@
-#include "welcome/registry_wine.h"
+#include "registry/registry_wine.h"
 
-#include "welcome/wine_code_page.h"
+#include "registry/wine_code_page.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The Linux backend over small system.reg files in a temporary prefix: what the tool's reads
 // give, as the Windows build would see them under Wine.
+#include "registry/registry_wine.h"
 #include "support/scripted_messages.h"
 #include "welcome/edition_installed.h"
-#include "welcome/registry_wine.h"
 #include "wine_test_environment.h"
 
 #include <array>

@@ -99,7 +99,7 @@ private:
 
 inline std::filesystem::path fixturePath(std::string_view name)
 {
-    return std::filesystem::path(FAMENU_WELCOME_FIXTURES) / name;
+    return std::filesystem::path(FAMENU_REGISTRY_FIXTURES) / name;
 }
 
 inline std::string readFixture(std::string_view name)

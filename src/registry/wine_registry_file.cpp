@@ -1,6 +1,6 @@
-#include "welcome/wine_registry_file.h"
+#include "registry/wine_registry_file.h"
 
-#include "welcome/machine_registry.h"
+#include "registry/machine_registry.h"
 
 // NOLINTBEGIN(modernize-deprecated-headers): newlocale and towupper_l are POSIX, declared here only
 #include <locale.h>
