@@ -1,6 +1,7 @@
 #include "registry/registry_wine.h"
 
 #include "registry/wine_code_page.h"
+#include "text/utf8.h"
 
 #include <array>
 #include <cstdlib>
@@ -10,42 +11,6 @@
 
 namespace famenu::wine {
 namespace {
-
-// ---- text helpers -------------------------------------------------------------------------
-
-// Names handed to the backend are UTF-8; the hive holds UTF-16. Nullopt for invalid UTF-8.
-std::optional<std::u16string> utf8ToUtf16(std::string_view text)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80         ? 1
-                                   : lead >> 5 == 0x6  ? 2
-                                   : lead >> 4 == 0xE  ? 3
-                                   : lead >> 3 == 0x1E ? 4
-                                                       : 0;
-        if (length == 0 || i + length > text.size())
-            return std::nullopt;
-        char32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            c = (c << 6) | (next & 0x3F);
-        }
-        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return std::nullopt;
-        if (c < 0x10000) {
-            out += static_cast<char16_t>(c);
-        } else {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        }
-        i += length;
-    }
-    return out;
-}
 
 std::string defaultWinePrefix()
 {
@@ -113,7 +78,7 @@ long WineMachineRegistry::openKey(std::string_view path, KeyHandle& out)
 {
     // Read afresh every time: the suite may have been installed while the tool runs.
     const auto hive = readMachineHive();
-    const auto widePath = utf8ToUtf16(path);
+    const auto widePath = text::utf8ToUtf16IfValid(path);
     if (!hive || !widePath)
         return kRegistryFileNotFound;
     const RegistryKey* key = hive->findKey(thirtyTwoBitViewPath(*widePath, hive->arch));
@@ -130,7 +95,7 @@ long WineMachineRegistry::queryValue(KeyHandle key, std::string_view valueName, 
     const auto open = openKeys_.find(key);
     if (open == openKeys_.end())
         return kRegistryInvalidHandle;
-    const auto name = utf8ToUtf16(valueName);
+    const auto name = text::utf8ToUtf16IfValid(valueName);
     const RegistryValue* value = name ? open->second.findValue(*name) : nullptr;
     if (!value)
         return kRegistryFileNotFound;

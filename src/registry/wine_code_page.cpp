@@ -1,6 +1,7 @@
 #include "registry/wine_code_page.h"
 
 #include "registry/machine_registry.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -12,27 +13,6 @@
 
 namespace famenu::wine {
 namespace {
-
-// ---- text helpers -------------------------------------------------------------------------
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // ---- code pages ---------------------------------------------------------------------------
 
@@ -148,7 +128,7 @@ std::string ansiToUtf8(std::string_view bytes, AnsiCodePage codePage)
     std::string out;
     out.reserve(bytes.size());
     for (const char byte : bytes)
-        appendUtf8(out, cp1252ToUnit(static_cast<unsigned char>(byte)));
+        text::appendUtf8(out, cp1252ToUnit(static_cast<unsigned char>(byte)));
     return out;
 }
 

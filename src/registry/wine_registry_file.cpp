@@ -1,6 +1,7 @@
 #include "registry/wine_registry_file.h"
 
 #include "registry/machine_registry.h"
+#include "text/trim.h"
 
 // NOLINTBEGIN(modernize-deprecated-headers): newlocale and towupper_l are POSIX, declared here only
 #include <locale.h>
@@ -85,12 +86,10 @@ std::optional<std::uint32_t> parseHex(std::string_view digits, std::size_t maxDi
     return value;
 }
 
-std::string_view trimSpace(std::string_view text)
+// Wine pads a line's parts with spaces and tabs.
+std::string_view trimSpace(std::string_view part)
 {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return text::trimmed(part, " \t");
 }
 
 // Reads escaped text from `pos` up to the unescaped terminator and moves `pos` past it.

@@ -6,6 +6,9 @@
 namespace standin {
 namespace {
 
+// The stand-in's own copy of the UTF-8 routines the product keeps in src/text: linking the
+// product's code would tie the test tool to what it tests, and a fault shared by both would
+// pass unseen. Here a malformed sequence costs one U+FFFD per byte.
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 void appendUtf8(std::string& out, char32_t c)
