@@ -1,5 +1,6 @@
-# The TDS side of the stand-in: packets, tokens, login and requests (tds/), TLS as TDS
-# carries it (tls/), and the server loop with its faults, log and command line (server/).
+# The TDS side of the stand-in: packets, tokens, login and requests (tds/), a client's bytes
+# on the socket, in clear or through TLS as TDS carries it (tls/), and the server loop with
+# its faults, log and command line (server/).
 target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/byte_buffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/result_encoder.cpp
@@ -11,6 +12,7 @@ target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_tokens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/text_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tls/client_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/tls/socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tls/tds_tls_handshake.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tls/tls_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tls/tls_session.cpp
@@ -19,8 +21,7 @@ target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/server/fault_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/server/request_handler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/server/request_log.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/server/server.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/server/socket.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/src/server/server.cpp)
 
 add_executable(sqlserver-standin ${CMAKE_CURRENT_LIST_DIR}/src/server/main.cpp)
 target_link_libraries(sqlserver-standin PRIVATE standin)

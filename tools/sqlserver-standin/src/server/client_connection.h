@@ -4,8 +4,8 @@
 #include "engine/engine.h"
 #include "server/fault_rules.h"
 #include "server/request_log.h"
-#include "server/socket.h"
 #include "tds/tds_encryption.h"
+#include "tls/socket.h"
 #include "tls/tls_context.h"
 
 #include <atomic>

@@ -5,9 +5,9 @@
 #include "engine/engine.h"
 #include "server/fault_rules.h"
 #include "server/request_log.h"
-#include "server/socket.h"
 #include "tds/server_version.h"
 #include "tds/tds_encryption.h"
+#include "tls/socket.h"
 #include "tls/tls_context.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "server/socket.h"
+#include "tls/socket.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
