@@ -1,7 +1,7 @@
 #pragma once
 // The SQL side of the stand-in: T-SQL batches as the tool and the sample scripts send
 // them, run on SQLite (one SQLite database per SQL Server database). The TDS side
-// (server.h) calls it and turns its results into tokens.
+// (server/server.h) calls it and turns its results into tokens.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

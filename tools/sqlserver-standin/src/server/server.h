@@ -1,6 +1,6 @@
 #pragma once
 // The SQL Server stand-in: a TDS server on loopback that the FreeTDS ODBC driver logs in
-// to, backed by the SQLite engine (engine.h). Tests run it in-process; the
+// to, backed by the SQLite engine (engine/engine.h). Tests run it in-process; the
 // sqlserver-standin executable wraps it for the command line.
 #include "engine/engine.h"
 #include "server/fault_rules.h"
