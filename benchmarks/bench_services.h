@@ -5,8 +5,8 @@
 #include "app/program_lifetime.h"
 #include "app/ui/navigator.h"
 #include "period/regional_dates.h"
+#include "registry/machine_registry.h"
 #include "support/scripted_messages.h"
-#include "welcome/machine_registry.h"
 
 namespace famenu::bench {
 

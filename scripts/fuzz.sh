@@ -18,7 +18,7 @@ target=$(find "$build" -type f -name fuzz_wine_registry -perm -u+x | head -n1)
 # A fresh corpus each run, seeded with the fixtures, so that the tree is never written to.
 work="$build/fuzz-run"
 rm -rf "$work" && mkdir -p "$work/corpus" "$work/findings"
-cp tests/welcome/fixtures/*.reg "$work/corpus/"
+cp tests/registry/fixtures/*.reg "$work/corpus/"
 
 # Inputs up to 64 KB reach deep and long key lines; 1 GB of memory and 10 s per input are
 # far beyond what any input of that size may cost.

@@ -7,8 +7,8 @@
 #include "app/ui/process_lifetime.h"
 #include "editions/this_build.h"
 #include "period/regional_dates.h"
+#include "registry/machine_registry.h"
 #include "shared/ui/qt_messages.h"
-#include "welcome/machine_registry.h"
 
 #include <QApplication>
 

@@ -4,10 +4,10 @@
 #include "db/db_error.h"
 #include "db/odbc_text.h"
 #include "db/suite_names.h"
+#include "text/trim.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace famenu {
 namespace {
@@ -23,14 +23,10 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
-std::string_view trimmed(std::string_view text)
+// What the user typed, without any white space around it.
+std::string_view trimmed(std::string_view typed)
 {
-    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return text::trimmed(typed, text::kAsciiWhiteSpace);
 }
 
 bool isLocalName(std::string_view host)

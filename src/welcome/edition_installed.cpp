@@ -1,5 +1,8 @@
 #include "welcome/edition_installed.h"
 
+#include "text/trim.h"
+#include "text/utf8.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
@@ -36,34 +39,21 @@ private:
     bool open_ = false;
 };
 
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // Cuts or pads UTF-8 text to exactly `length` characters.
-std::string fitToCharacters(std::string text, std::size_t length)
+std::string fitToCharacters(std::string utf8, std::size_t length)
 {
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isContinuationByte(text[i]))
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (text::isUtf8Continuation(utf8[i]))
             continue;
         if (characters == length) {
-            text.resize(i);
-            return text;
+            utf8.resize(i);
+            return utf8;
         }
         ++characters;
     }
-    text.append(length - characters, ' ');
-    return text;
-}
-
-std::string_view trimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    utf8.append(length - characters, ' ');
+    return utf8;
 }
 
 std::vector<std::string_view> productCodesToRead(std::string_view editionName)
@@ -95,7 +85,7 @@ std::string ReadMachineRegistryText(MachineRegistry& registry, std::string_view 
                             size);
 
         const std::string buffer = fitToCharacters(registry.ansiToUtf8(ansi), kBufferLength);
-        if (trimBlanks(buffer).empty())
+        if (text::trimmed(buffer, " ").empty())
             return {};
         const auto nul = buffer.find('\0');
         if (nul == std::string::npos)

@@ -1,9 +1,9 @@
 #pragma once
 // The gate before the welcome window: is this build's edition of the suite installed?
 // Decided from the DisplayName of the edition's uninstall registration(s).
+#include "registry/machine_registry.h"
 #include "shared/messages.h"
 #include "welcome/deployment.h"
-#include "welcome/machine_registry.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,5 @@
-// The pure pieces under the database layer: UTF-8 <-> UTF-16, account labels, result lookups.
+// The pure pieces under the database layer: texts through SQLWCHAR (malformed ones in
+// tests/text), account labels, result lookups.
 #include "db/account_label.h"
 #include "db/db_error.h"
 #include "db/odbc_text.h"
@@ -20,14 +21,6 @@ TEST(OdbcText, RoundTripsChineseAndCharactersBeyondTheBasicPlane)
     }
     EXPECT_EQ(odbc::toWide("中").size(), 1u);
     EXPECT_EQ(odbc::toWide("😀").size(), 2u) << "a surrogate pair";
-}
-
-TEST(OdbcText, ReplacesBrokenSequencesInsteadOfDroppingText)
-{
-    EXPECT_EQ(odbc::toUtf8(odbc::toWide("a\xE4\xB8z")), "a\xEF\xBF\xBDz");
-    EXPECT_EQ(odbc::toUtf8(odbc::toWide("\xC0\xAFx")), "\xEF\xBF\xBDx") << "overlong form";
-    const SQLWCHAR lonelySurrogate[] = {0xD800, 'x'};
-    EXPECT_EQ(odbc::toUtf8(lonelySurrogate, 2), "\xEF\xBF\xBDx");
 }
 
 struct LabelCase {

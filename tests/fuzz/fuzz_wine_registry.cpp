@@ -1,8 +1,8 @@
 // libFuzzer harness for the Wine registry file parser: parses arbitrary bytes and, when they
 // parse, reads every value the way the tool does (into a 128-byte buffer, in both code pages).
-#include "welcome/machine_registry.h"
-#include "welcome/wine_code_page.h"
-#include "welcome/wine_registry_file.h"
+#include "registry/machine_registry.h"
+#include "registry/wine_code_page.h"
+#include "registry/wine_registry_file.h"
 
 #include <array>
 #include <cstddef>

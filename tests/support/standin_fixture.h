@@ -3,8 +3,8 @@
 // a fresh server on 127.0.0.1 (a free port) holding the sample data, per instance.
 #include "db/db_connection.h"
 #include "db/result_set.h"
-#include "engine.h"
-#include "server.h"
+#include "engine/engine.h"
+#include "server/server.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #pragma once
 // A machine registry for the decision tests: keys with a DisplayName given as the exact bytes
 // the query writes, and a log of every call in order.
-#include "welcome/machine_registry.h"
+#include "registry/machine_registry.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <map>
@@ -68,15 +69,8 @@ public:
     std::string ansiToUtf8(std::string_view bytes) const override
     {
         std::string utf8;
-        for (const char c : bytes) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x80) {
-                utf8 += c;
-            } else {
-                utf8 += static_cast<char>(0xC0 | (byte >> 6));
-                utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-            }
-        }
+        for (const char c : bytes)
+            text::appendUtf8(utf8, static_cast<unsigned char>(c));
         return utf8;
     }
 

@@ -1,6 +1,6 @@
 // Scripts split into batches at lines holding only GO; the first error stops them.
 #include "engine_test_support.h"
-#include "tsql_script.h"
+#include "tsql/tsql_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the engine's tests: run batches and read results as short texts.
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 // The sqlserver-standin executable: its options, and a run that FreeTDS's own tsql
 // talks to.
-#include "command_line.h"
+#include "server/command_line.h"
 
 #include <cstdio>
 #include <filesystem>

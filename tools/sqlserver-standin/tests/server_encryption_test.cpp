@@ -1,9 +1,9 @@
 // TLS as the stand-in speaks it: what each encryption setting does with FreeTDS's three
 // requests, through the real driver; the TLS pieces on their own with an OpenSSL client.
 #include "server_test_support.h"
-#include "tds_encryption.h"
-#include "tls_context.h"
-#include "tls_session.h"
+#include "tds/tds_encryption.h"
+#include "tls/tls_context.h"
+#include "tls/tls_session.h"
 
 #include <cstdio>
 #include <filesystem>

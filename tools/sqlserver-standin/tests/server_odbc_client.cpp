@@ -1,7 +1,7 @@
 #include "server_odbc_client.h"
 
-#include "byte_buffer.h"
-#include "text_encoding.h"
+#include "tds/byte_buffer.h"
+#include "tds/text_encoding.h"
 
 #include <sqlucode.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // An engine that answers batches from a table, for tests of what the server puts on the
 // wire: exact columns and values, and a record of the transaction calls.
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <map>
 #include <mutex>

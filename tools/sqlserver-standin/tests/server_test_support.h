@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in server on a free port for one test, with the scripted engine or the real one.
-#include "server.h"
+#include "server/server.h"
 #include "server_odbc_client.h"
 #include "server_scripted_engine.h"
 

@@ -1,11 +1,11 @@
 // The wire layer on its own: packet framing and reassembly, the LOGIN7 fields, and a
 // server that meets garbage and half-finished logins.
 #include "server_test_support.h"
-#include "tds_encryption.h"
-#include "tds_login.h"
-#include "tds_packets.h"
-#include "tds_requests.h"
-#include "text_encoding.h"
+#include "tds/tds_encryption.h"
+#include "tds/tds_login.h"
+#include "tds/tds_packets.h"
+#include "tds/tds_requests.h"
+#include "tds/text_encoding.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,0 +1,224 @@
+#include "server/client_connection.h"
+
+#include "server/request_handler.h"
+#include "tds/tds_login.h"
+#include "tds/tds_packets.h"
+#include "tds/tds_requests.h"
+#include "tls/client_stream.h"
+#include "tls/tds_tls_handshake.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace standin {
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Rolls back what the client left open when the connection ends, however it ends.
+class SessionGuard {
+public:
+    explicit SessionGuard(std::unique_ptr<Session> session) : session_(std::move(session)) {}
+    ~SessionGuard()
+    {
+        try {
+            if (session_->inTransaction())
+                session_->rollback();
+        } catch (...) {
+            // The connection is gone either way; the engine discards the session.
+        }
+    }
+    SessionGuard(const SessionGuard&) = delete;
+    SessionGuard& operator=(const SessionGuard&) = delete;
+    Session& operator*() const { return *session_; }
+
+private:
+    std::unique_ptr<Session> session_;
+};
+
+class ClientConnection {
+public:
+    ClientConnection(Socket& socket, int id, ServerShared shared)
+        : stream_(socket), reader_(stream_), id_(id), shared_(shared)
+    {
+    }
+
+    void serve()
+    {
+        std::unique_ptr<Session> session = logIn();
+        if (!session)
+            return;
+        SessionGuard guard(std::move(session));
+        RequestHandler handler(*guard, shared_.version);
+        while (const auto message = reader_.read()) {
+            if (!handle(*message, *guard, handler))
+                return;
+        }
+    }
+
+private:
+    // The session of a client whose login succeeded; nullptr after a refusal.
+    std::unique_ptr<Session> logIn()
+    {
+        auto message = reader_.read();
+        Protection protection = Protection::None;
+        if (message && message->type == packet_type::preLogin) {
+            protection = negotiateEncryption(message->payload);
+            if (protection == Protection::Refused)
+                return nullptr;
+            message = reader_.read();
+        } else if (shared_.encryption == EncryptionSetting::Required) {
+            return nullptr;  // a client too old to ask for encryption cannot have it
+        }
+        if (!message)
+            return nullptr;
+        if (message->type != packet_type::login7)
+            throw ProtocolError("expected LOGIN7");
+        const LoginRequest login = parseLogin7(message->payload);
+        if (protection == Protection::LoginOnly)
+            stream_.stopEncrypting();
+        if (!equalsIgnoringCase(login.userName, "sa") || login.password != shared_.saPassword) {
+            send(loginFailedReply(shared_.version, login.userName));
+            return nullptr;
+        }
+        auto session = shared_.engine.openSession("master");
+        if (!login.database.empty() && session->useDatabase(login.database)) {
+            send(loginFailedReply(shared_.version, login.userName,
+                                  {cannotOpenDatabaseMessage(login.database)}));
+            return nullptr;
+        }
+        const std::size_t packetSize = negotiatedPacketSize(login.packetSize);
+        send(loginAcceptedReply(shared_.version, session->currentDatabase(),
+                                static_cast<std::uint32_t>(packetSize)));
+        packetSize_ = packetSize;
+        return session;
+    }
+
+    // Answers the ENCRYPTION option of PRELOGIN and, when TLS follows, runs its handshake.
+    Protection negotiateEncryption(std::span<const std::uint8_t> preLogin)
+    {
+        const EncryptionAnswer answer = answerEncryption(shared_.encryption, requestedEncryption(preLogin));
+        send(preLoginReply(answer.reply, shared_.version));
+        if (answer.protection == Protection::LoginOnly || answer.protection == Protection::Whole) {
+            auto session = std::make_unique<TlsSession>(*shared_.tls);
+            runTlsHandshake(reader_, stream_, *session);
+            stream_.encryptWith(std::move(session));
+        }
+        return answer.protection;
+    }
+
+    // False when the connection must end.
+    bool handle(const Message& message, Session& session, RequestHandler& handler)
+    {
+        switch (message.type) {
+            case packet_type::sqlBatch:
+                return handleBatch(parseSqlBatch(message.payload), session, handler);
+            case packet_type::transactionManager: {
+                const TransactionRequest request = parseTransactionRequest(message.payload);
+                shared_.log.record({id_, session.currentDatabase(), "", transactionName(request.action)});
+                send(handler.runTransaction(request));
+                return true;
+            }
+            case packet_type::attention:
+                send(attentionReply(shared_.version));
+                return true;
+            case packet_type::rpc:
+                send(errorReply(
+                    {2812, 62, 16,
+                     "Could not find stored procedure '" + rpcProcedureName(message.payload) + "'."},
+                    shared_.version));
+                return true;
+            default:
+                throw ProtocolError("unexpected packet type");
+        }
+    }
+
+    bool handleBatch(const std::string& sql, Session& session, RequestHandler& handler)
+    {
+        shared_.log.record({id_, session.currentDatabase(), sql, ""});
+        const FaultAction fault = shared_.faults.match(sql);
+        if (fault.drop)
+            return false;
+        if (fault.delay) {
+            switch (waitOut(*fault.delay)) {
+                case Wait::Elapsed:
+                    break;
+                case Wait::Cancelled:
+                    send(attentionReply(shared_.version));
+                    return true;
+                case Wait::Disconnected:
+                    return false;
+            }
+        }
+        send(fault.failure ? errorReply(*fault.failure, shared_.version) : handler.runBatch(sql));
+        return true;
+    }
+
+    enum class Wait { Elapsed, Cancelled, Disconnected };
+    // A delayed reply: the batch does not run when the client cancels meanwhile.
+    Wait waitOut(std::chrono::milliseconds delay)
+    {
+        if (!stream_.waitReadable(delay))
+            return Wait::Elapsed;
+        const auto message = reader_.read();
+        if (!message)
+            return Wait::Disconnected;
+        if (message->type != packet_type::attention)
+            throw ProtocolError("request while a reply is pending");
+        return Wait::Cancelled;
+    }
+
+    static std::string transactionName(TransactionAction action)
+    {
+        switch (action) {
+            case TransactionAction::Begin:
+                return "begin";
+            case TransactionAction::Commit:
+                return "commit";
+            case TransactionAction::Rollback:
+                return "rollback";
+        }
+        return {};
+    }
+
+    void send(const Bytes& tokens)
+    {
+        // A client whose request was held up until stop() released it must see the
+        // connection end, not a late answer.
+        if (shared_.stopping)
+            throw std::runtime_error("server stopping");
+        stream_.writeAll(
+            frameMessage(packet_type::reply, tokens, packetSize_, static_cast<std::uint16_t>(id_)));
+    }
+
+    ClientStream stream_;
+    PacketReader reader_;
+    int id_;
+    ServerShared shared_;
+    std::size_t packetSize_ = defaultPacketSize;
+};
+
+}  // namespace
+
+void serveClient(Socket& socket, int connectionId, ServerShared shared)
+{
+    try {
+        ClientConnection(socket, connectionId, shared).serve();
+    } catch (const std::exception&) {
+        // Garbage, a vanished client or a failing engine: this connection ends, the server goes on.
+    }
+    socket.shutdown();  // the client sees the end now, not when the server reaps the thread
+}
+
+}  // namespace standin
