@@ -10,6 +10,7 @@
 # FAMENU_BUILD_DIR moves the Linux build (default build; the sanitizer build is beside it, -asan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 bash scripts/setup.sh --wine
 started=$SECONDS
@@ -27,8 +28,7 @@ trap 'rm -f "$output"' EXIT
 build_and_test() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAMENU_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  build_linux "$dir" -DFAMENU_WARNINGS_AS_ERRORS=ON "$@"
   ctest --test-dir "$dir" --output-on-failure -j2 | tee "$output"
   local unexpected
   unexpected=$(bash scripts/check-skips.sh "$output")

@@ -13,6 +13,7 @@ import tempfile
 import unittest
 
 from famenu_e2e import expected
+from famenu_e2e.editions import edition_of
 from famenu_e2e.processes import Processes, wait_until
 from famenu_e2e.session import SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
@@ -20,7 +21,6 @@ from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools,
 from famenu_e2e.wine_user import (BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE, MONTH_SET, MONTH_SIZE,
                                   SURVEY_READS, SURVEY_SIZE, WELCOME_EXIT, WELCOME_SIZE, WineUser)
 
-EDITION = "W7.12"
 EXIT_TIMEOUT = 30
 SA_PASSWORD = "W7;wine}"
 
@@ -41,7 +41,7 @@ class WineEndToEndTest(unittest.TestCase):
         cls.program_folder = unzip_package(cls.package, tempfile.mkdtemp(prefix="工具 解压-", dir=folder))
         cls.executable = os.path.join(cls.program_folder, os.path.basename(cls.program_folder) + ".exe")
         env = cls.shared.desktop.env
-        cls.registered = WinePrefix(folder, env, cls.source_dir, EDITION)
+        cls.registered = WinePrefix(folder, env, cls.source_dir, edition_of(cls.program_folder))
         cls.unregistered = WinePrefix(folder, env, cls.source_dir, None)
 
     def setUp(self):
