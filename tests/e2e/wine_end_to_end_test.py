@@ -50,6 +50,7 @@ class WineEndToEndTest(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="run-", dir=self.shared.desktop.folder)
         self.standin = Standin(self.processes, self.standin_path, sample_scripts(self.source_dir), SA_PASSWORD,
                                self.folder)
+        self.addCleanup(self.standin.stop)  # before the processes go: its exit status counts
         self.user = WineUser(self.x, self.standin, SA_PASSWORD)
 
     def start(self, prefix):
@@ -177,7 +178,10 @@ def main():
     WineEndToEndTest.standin_path = os.path.abspath(args.standin)
     WineEndToEndTest.source_dir = os.path.abspath(args.source_dir)
     result = unittest.main(argv=[sys.argv[0], "-v"] + unittest_args, exit=False).result
-    return 0 if result.wasSuccessful() else 1
+    if not result.testsRun:
+        print("failed: no test ran")
+    # A run without tests, or with a skipped one, proves nothing.
+    return 0 if result.wasSuccessful() and result.testsRun and not result.skipped else 1
 
 
 if __name__ == "__main__":
