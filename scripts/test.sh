@@ -5,7 +5,8 @@
 #   3. clang-tidy over that build (scripts/check-tidy.py);
 #   4. the same tests once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   5. a minute of fuzzing of the Wine registry parser (scripts/fuzz.sh);
-#   6. the Windows programs, cross-built, tested and packaged, under Wine (scripts/test-windows.sh).
+#   6. the Windows programs, cross-built, tested and packaged, under Wine (scripts/test-windows.sh);
+#   7. clang-tidy over the Windows build, which alone compiles the Windows-only sources.
 # A test that skips fails the run, the real SQL Server tests aside (see scripts/check-skips.sh).
 # FAMENU_BUILD_DIR moves the Linux build (default build; the sanitizer build is beside it, -asan).
 set -euo pipefail
@@ -57,4 +58,6 @@ bash scripts/fuzz.sh 60
 
 stage "the Windows programs under Wine"
 bash scripts/test-windows.sh "$build"
+stage "clang-tidy over the Windows build"
+python3 scripts/check-tidy.py build-win
 stage "all passed"
