@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the scripts share; sourced, never run:  source "$(dirname "$0")/lib.sh"
 # Paths are taken from the project's folder, where the scripts work.
 
@@ -48,6 +49,7 @@ start_standin() {
   shift 2
   "$standin" "$@" --script "$famenu_root/sample-data/qmsystem.sql" \
     --script "$famenu_root/sample-data/accounts.sql" >"$output.out" 2>"$output.err" &
+  # shellcheck disable=SC2034  # the caller's
   standin_pid=$!
 }
 
