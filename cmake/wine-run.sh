@@ -29,7 +29,9 @@ if [[ ! -f $prefix/system.reg ]]; then
   (
     flock 9
     if [[ ! -f $prefix/system.reg ]]; then
-      "$wine_dir/wine64" wineboot -i >/dev/null 2>&1
+      # Without the DLL folders: the mingw runtime's folder holds a 32-bit zlib1.dll, which
+      # Wine's own user32 would load instead of its own, and the new prefix ends half made.
+      env -u WINEPATH "$wine_dir/wine64" wineboot -i >/dev/null 2>&1
       "$wine_dir/wineserver" -w
     fi
   ) 9>"$prefix.lock"

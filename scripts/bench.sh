@@ -5,13 +5,17 @@
 # Each figure comes from one of the commands echoed below; run one alone to reproduce it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 build=${FAMENU_BUILD_DIR:-build}
 runs=${FAMENU_BENCH_RUNS:-20}
-python=$(PATH="/usr/bin:$PATH" command -v python3)  # the system one, with the Atspi bindings
+python=$(system_python)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAMENU_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j2 --target famenu-repair-12 sqlserver-standin famenu_benchmarks famenu_bench_cold_start
+build_linux "$build" -DFAMENU_BUILD_BENCHMARKS=ON famenu-repair-12 sqlserver-standin famenu-editions \
+  famenu_benchmarks famenu_bench_cold_start
+FAMENU_EDITIONS=$(editions_program)
+export FAMENU_EDITIONS  # the edition the runs register as installed
+edition=$("$FAMENU_EDITIONS" | awk -F'\t' '$1 == "famenu-repair-12" { print $2 }')
 
 out=$(mktemp -d /tmp/famenu-bench.XXXXXX)
 trap 'rm -rf "$out"' EXIT
@@ -36,10 +40,9 @@ run scenario_a.json env PYTHONDONTWRITEBYTECODE=1 "$python" benchmarks/scenario_
 # The Windows build: its cold start under Wine (the Wine server kept running, as Windows
 # itself is, so the figure is the program's start) beside a bare Qt window's from the same
 # folder, and the size of every package.
-bash scripts/build-windows.sh build-win >&2
+build_windows_packages build-win
 cmake -S . -B build-win -DFAMENU_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build-win -j2 --target famenu_bare_qt_window >&2
-bash scripts/package-windows.sh build-win >&2
 unzip -q dist/famenu-repair-12-windows.zip -d "$out/windows"
 folder=$out/windows/famenu-repair-12
 cp build-win/bin/famenu_bare_qt_window.exe "$folder/"
@@ -48,8 +51,8 @@ wine=/usr/lib/wine/wine  # 32-bit, in a 32-bit prefix reporting Windows 7, as th
 $wine wineboot -i >/dev/null 2>&1
 $wine reg add 'HKCU\Software\Wine' /v Version /d win7 /f >/dev/null 2>&1
 # Edition 12 registered as its installer leaves it, so the welcome window is what comes up.
-for key in $(bash scripts/make-wine-prefix.sh --list-keys W7.12); do
-  $wine reg add "HKLM\\$key" /v DisplayName /t REG_SZ /d "W7 W7.12" /f >/dev/null 2>&1
+for key in $(bash scripts/make-wine-prefix.sh --list-keys "$edition"); do
+  $wine reg add "HKLM\\$key" /v DisplayName /t REG_SZ /d "W7 $edition" /f >/dev/null 2>&1
 done
 # Until the set-up's server (and its desktop process, which has no display) has gone; then
 # one that stays, without a desktop, which the first start on the X server makes.

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs one edition of the tool against the SQL
 # Server stand-in with the sample data.
-#   scripts/demo.sh [10sp|11a|12|vela20|20sp|21|30sp]     (default: 12)
+#   scripts/demo.sh [EDITION]     a deliverable's suffix, such as 12 (the default) or 30sp
 # With no display the tool shows itself over VNC (port 5900).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 edition=${1:-12}
-case "$edition" in
-  10sp|11a|12|vela20|20sp|21|30sp) ;;
-  *) echo "usage: $0 [10sp|11a|12|vela20|20sp|21|30sp]" >&2; exit 2 ;;
-esac
 readonly sa_password="W7demo"
 exe=famenu-repair-$edition
 
 bash scripts/setup.sh
 build=${FAMENU_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "$exe" sqlserver-standin
+# The editions as the programs are built: the argument names one of their deliverables.
+build_linux "$build" famenu-editions
+FAMENU_EDITIONS=$(editions_program)
+export FAMENU_EDITIONS  # for make-wine-prefix.sh
+edition_name=$("$FAMENU_EDITIONS" | awk -F'\t' -v exe="$exe" '$1 == exe { print $2 }')
+if [[ -z $edition_name ]]; then
+  suffixes=$("$FAMENU_EDITIONS" | cut -f1 | sed 's/^famenu-repair-//' | paste -sd'|')
+  echo "usage: $0 [$suffixes]" >&2
+  exit 2
+fi
+build_linux "$build" "$exe" sqlserver-standin
 
 work=$(mktemp -d /tmp/famenu-demo.XXXXXX)
 standin_pid=""
@@ -29,28 +35,19 @@ trap cleanup EXIT
 trap "exit 130" INT TERM
 
 # The stand-in on the default port when it is free, else on any free port.
-start_standin() {
-  local listen=$1
-  "$build/tools/sqlserver-standin/sqlserver-standin" --listen "$listen" --sa-password "$sa_password" \
-    --script sample-data/qmsystem.sql --script sample-data/accounts.sql --log "$work/standin.log" >"$work/standin.out" 2>&1 &
-  standin_pid=$!
-  for _ in $(seq 1 100); do
-    grep -q '^listening on ' "$work/standin.out" 2>/dev/null && return 0
-    kill -0 "$standin_pid" 2>/dev/null || { standin_pid=""; return 1; }
-    sleep 0.1
-  done
-  return 1
-}
-if start_standin 127.0.0.1:1433; then
+standin=$build/tools/sqlserver-standin/sqlserver-standin
+start_standin "$standin" "$work/standin" --listen 127.0.0.1:1433 --sa-password "$sa_password" \
+  --log "$work/standin.log"
+if standin_address "$work/standin" "$standin_pid" >/dev/null; then
   server_box="(local)"
 else
-  start_standin 127.0.0.1:0 || { cat "$work/standin.out" >&2; exit 1; }
-  port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/standin.out")
-  server_box="127.0.0.1,$port"
+  start_standin "$standin" "$work/standin" --listen 127.0.0.1:0 --sa-password "$sa_password" \
+    --log "$work/standin.log"
+  address=$(standin_address "$work/standin" "$standin_pid") || { cat "$work/standin.err" >&2; exit 1; }
+  server_box="127.0.0.1,${address##*:}"
 fi
 
 # A throw-away Wine-style prefix in which this edition is registered as installed.
-edition_name=$(sed -n "s/^ *\"$edition|\([^|]*\)|.*/\1/p" src/editions/editions.cmake)
 bash scripts/make-wine-prefix.sh "$work/wineprefix" "$edition_name"
 export WINEPREFIX="$work/wineprefix"
 

@@ -81,12 +81,15 @@ readme_text() {
 TEXT
 }
 
+# The editions as this build's programs were made: its own famenu-editions, under Wine.
+editions=$(bash cmake/wine-run.sh "$build/wineprefix" "$build/bin/famenu-editions.exe")
+[[ -n $editions ]] || { echo "package-windows: famenu-editions.exe printed no edition" >&2; exit 1; }
+
 mkdir -p "$dist"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-while IFS='|' read -r suffix edition number; do
-  deliverable=famenu-repair-$suffix
+while IFS=$'\t' read -r deliverable edition number; do
   exe=$build/bin/$deliverable.exe
   [[ -f $exe ]] || { echo "package-windows: $exe is not built" >&2; exit 1; }
   folder=$stage/$deliverable
@@ -131,4 +134,4 @@ os.replace(target + ".part", target)
 PY
   unzipped=$(du -sb "$folder" | cut -f1)
   echo "package-windows: $zip_file ($((unzipped / 1024 / 1024)) MB unzipped, $(($(stat -c %s "$zip_file") / 1024 / 1024)) MB zipped)"
-done < <(sed -n 's/^  "\([^"|]*\)|\([^"|]*\)|\([0-9]*\)"$/\1|\2|\3/p' src/editions/editions.cmake)
+done <<<"$editions"

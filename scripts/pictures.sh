@@ -6,20 +6,21 @@
 # Needs Xvfb, xdotool, ImageMagick and the accessibility bus (see scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 build=${FAMENU_BUILD_DIR:-build}
-python=$(PATH="/usr/bin:$PATH" command -v python3)  # the system one, with the Atspi bindings
+python=$(system_python)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target famenu-repair-12 sqlserver-standin >&2
+build_linux "$build" famenu-repair-12 sqlserver-standin famenu-editions
+FAMENU_EDITIONS=$(editions_program)
+export FAMENU_EDITIONS  # the edition the pictures' prefixes register
 PYTHONDONTWRITEBYTECODE=1 "$python" tests/e2e/take_pictures.py \
   --program "$build/src/famenu-repair-12" \
   --standin "$build/tools/sqlserver-standin/sqlserver-standin" \
   --source-dir . --into docs --markdown-prefix docs/
 
 # The same windows of the Windows build, under Wine, unzipped from its package.
-bash scripts/build-windows.sh build-win >&2
-bash scripts/package-windows.sh build-win >&2
+build_windows_packages build-win
 PYTHONDONTWRITEBYTECODE=1 "$python" tests/e2e/take_wine_pictures.py \
   --package dist/famenu-repair-12-windows.zip \
   --standin "$build/tools/sqlserver-standin/sqlserver-standin" \

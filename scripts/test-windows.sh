@@ -16,10 +16,13 @@
 set -euo pipefail
 linux_build=$(realpath "${1:?usage: scripts/test-windows.sh LINUX_BUILD_DIR}")
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 root=$PWD
 
 standin=$linux_build/tools/sqlserver-standin/sqlserver-standin
 [[ -x $standin ]] || { echo "test-windows: no stand-in at $standin (build the Linux tree first)" >&2; exit 1; }
+FAMENU_EDITIONS=$(FAMENU_BUILD_DIR=$linux_build editions_program)
+export FAMENU_EDITIONS  # the edition table for the end-to-end run
 
 build=$root/build-win
 bash scripts/build-windows.sh "$build"
@@ -27,15 +30,10 @@ export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-standin_pid=
-encryption_pids=()
+standin_pids=()  # every stand-in started, for the clean-up
 work=$(mktemp -d)
 cleanup() {
-  if [[ -n $standin_pid ]]; then
-    kill "$standin_pid" 2>/dev/null || true
-    wait "$standin_pid" 2>/dev/null || true
-  fi
-  for pid in "${encryption_pids[@]}"; do
+  for pid in "${standin_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -64,18 +62,9 @@ export FAMENU_TEST_REGISTRY_KEYS=1
 # The SQL Server stand-in on a free port, with the sample data (in the order of its README).
 # The password's ';' and '}' also prove the connection string quoting on this side.
 password='Wine;2008}'
-"$standin" --listen 127.0.0.1:0 --sa-password "$password" \
-  --script sample-data/qmsystem.sql --script sample-data/accounts.sql \
-  >"$work/standin.out" 2>"$work/standin.err" &
-standin_pid=$!
-address=
-for _ in $(seq 300); do
-  address=$(sed -n 's/^listening on \(.*\)$/\1/p' "$work/standin.out")
-  [[ -n $address ]] && break
-  kill -0 "$standin_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [[ -z $address ]]; then
+start_standin "$standin" "$work/standin" --listen 127.0.0.1:0 --sa-password "$password"
+standin_pids+=("$standin_pid")
+if ! address=$(standin_address "$work/standin" "$standin_pid"); then
   echo "test-windows: the stand-in did not start:" >&2
   cat "$work/standin.err" >&2
   exit 1
@@ -86,21 +75,15 @@ export FAMENU_WINE_TEST_SERVER="${address%:*},${address##*:}" FAMENU_WINE_TEST_S
 # of its own (their tests repair), for the checks of what crosses the wire and of every
 # release: FAMENU_WINE_TEST_SERVER_OFF, _LOGIN and _REQUIRED; _2000 ... _2019.
 settings=(off login required 2000 2005 2008 2012 2019)
+declare -A setting_pids
 for setting in "${settings[@]}"; do
   if [[ $setting == [0-9]* ]]; then option=(--server-version "$setting"); else option=(--encryption "$setting"); fi
-  "$standin" --listen 127.0.0.1:0 --sa-password "$password" "${option[@]}" \
-    --script sample-data/qmsystem.sql --script sample-data/accounts.sql \
-    >"$work/standin-$setting.out" 2>"$work/standin-$setting.err" &
-  encryption_pids+=($!)
+  start_standin "$standin" "$work/standin-$setting" --listen 127.0.0.1:0 --sa-password "$password" "${option[@]}"
+  standin_pids+=("$standin_pid")
+  setting_pids[$setting]=$standin_pid
 done
 for setting in "${settings[@]}"; do
-  listening=
-  for _ in $(seq 300); do
-    listening=$(sed -n 's/^listening on \(.*\)$/\1/p' "$work/standin-$setting.out")
-    [[ -n $listening ]] && break
-    sleep 0.1
-  done
-  if [[ -z $listening ]]; then
+  if ! listening=$(standin_address "$work/standin-$setting" "${setting_pids[$setting]}"); then
     echo "test-windows: the stand-in for $setting did not start:" >&2
     cat "$work/standin-$setting.err" >&2
     exit 1
@@ -117,7 +100,7 @@ ctest_status=${PIPESTATUS[0]}
 "$wineserver" -k 2>/dev/null
 e2e_status=1
 if bash scripts/package-windows.sh "$build"; then
-  python=$(PATH="/usr/bin:$PATH" command -v python3)  # the system one, with the Atspi bindings
+  python=$(system_python)
   PYTHONDONTWRITEBYTECODE=1 "$python" tests/windows/windows7_loading_test.py dist/*-windows.zip 2>&1 |
     tee "$work/e2e.log"
   loading_status=${PIPESTATUS[0]}

@@ -5,11 +5,13 @@
 #   3. clang-tidy over that build (scripts/check-tidy.py);
 #   4. the same tests once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   5. a minute of fuzzing of the Wine registry parser (scripts/fuzz.sh);
-#   6. the Windows programs, cross-built, tested and packaged, under Wine (scripts/test-windows.sh).
+#   6. the Windows programs, cross-built, tested and packaged, under Wine (scripts/test-windows.sh);
+#   7. clang-tidy over the Windows build, which alone compiles the Windows-only sources.
 # A test that skips fails the run, the real SQL Server tests aside (see scripts/check-skips.sh).
 # FAMENU_BUILD_DIR moves the Linux build (default build; the sanitizer build is beside it, -asan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 bash scripts/setup.sh --wine
 started=$SECONDS
@@ -27,8 +29,7 @@ trap 'rm -f "$output"' EXIT
 build_and_test() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAMENU_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  build_linux "$dir" -DFAMENU_WARNINGS_AS_ERRORS=ON "$@"
   ctest --test-dir "$dir" --output-on-failure -j2 | tee "$output"
   local unexpected
   unexpected=$(bash scripts/check-skips.sh "$output")
@@ -57,4 +58,6 @@ bash scripts/fuzz.sh 60
 
 stage "the Windows programs under Wine"
 bash scripts/test-windows.sh "$build"
+stage "clang-tidy over the Windows build"
+python3 scripts/check-tidy.py build-win
 stage "all passed"

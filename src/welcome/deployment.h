@@ -7,8 +7,8 @@
 namespace famenu::deployment {
 
 // Uninstall product codes of the suite's editions, "code 1" to "code 9". These are
-// placeholders: a deployment puts its real ones here (scripts/make-wine-prefix.sh reads them
-// from this file, in this order).
+// placeholders: a deployment puts its real ones here (the scripts and tests ask them from
+// famenu-editions, tools/edition-table, which is built from this file).
 inline constexpr std::array<std::string_view, 9> kProductCodes{
     "{6F1C2A40-1D3B-4E57-9A01-10A7E0000001}",  // code 1: W7.10, W7.10SP
     "{6F1C2A40-1D3B-4E57-9A01-11A7E0000002}",  // code 2: W7.11

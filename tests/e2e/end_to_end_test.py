@@ -98,10 +98,10 @@ class EndToEndTest(unittest.TestCase):
         self.assertEqual(program.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
 
     def test_edition_not_installed_ends_the_program_after_the_message(self):
-        program = self.session.start_program(registered_edition=None)
+        program = self.session.start_program(registered=False)
         self.user.leave_welcome()
         message = self.screen.message(expected.VERSION_TITLE)
-        self.assertEqual(message.text, expected.not_installed("W7.12"))
+        self.assertEqual(message.text, expected.not_installed(self.session.edition))
         self.screen.click(message.window.find("push button", starts_with="确定"))
         self.assertEqual(program.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
         self.assertEqual(self.standin.requests(), [])

@@ -94,7 +94,7 @@ def repair_walk(session, shots):
 
 
 def refusal_walk(session, shots):
-    program = session.start_program(registered_edition=None)
+    program = session.start_program(registered=False)
     session.user.leave_welcome()
     refusal = session.screen.message(expected.VERSION_TITLE)
     shots.take(refusal.window, "message-version-refusal", "版本提示: the edition is not installed")

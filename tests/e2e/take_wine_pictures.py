@@ -11,6 +11,7 @@ import sys
 import tempfile
 
 from famenu_e2e import expected
+from famenu_e2e.editions import edition_of
 from famenu_e2e.processes import Processes, wait_until
 from famenu_e2e.session import SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
@@ -115,7 +116,7 @@ def main():
             standin = Standin(processes, args.standin, sample_scripts(args.source_dir), SA_PASSWORD, folder,
                               PICTURE_PORT)
             user = WineUser(x, standin, SA_PASSWORD)
-            for edition, walk in (("W7.12", repair_walk), (None, refusal_walk)):
+            for edition, walk in ((edition_of(program_folder), repair_walk), (None, refusal_walk)):
                 prefix = WinePrefix(folder, shared.desktop.env, args.source_dir, edition)
                 walk(x, user, WineProgram(processes, executable, shared.desktop.env, prefix, folder), shots)
         finally:

@@ -13,6 +13,7 @@ import tempfile
 import unittest
 
 from famenu_e2e import expected
+from famenu_e2e.editions import edition_of
 from famenu_e2e.processes import Processes, wait_until
 from famenu_e2e.session import SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
@@ -20,7 +21,6 @@ from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools,
 from famenu_e2e.wine_user import (BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE, MONTH_SET, MONTH_SIZE,
                                   SURVEY_READS, SURVEY_SIZE, WELCOME_EXIT, WELCOME_SIZE, WineUser)
 
-EDITION = "W7.12"
 EXIT_TIMEOUT = 30
 SA_PASSWORD = "W7;wine}"
 
@@ -41,7 +41,7 @@ class WineEndToEndTest(unittest.TestCase):
         cls.program_folder = unzip_package(cls.package, tempfile.mkdtemp(prefix="工具 解压-", dir=folder))
         cls.executable = os.path.join(cls.program_folder, os.path.basename(cls.program_folder) + ".exe")
         env = cls.shared.desktop.env
-        cls.registered = WinePrefix(folder, env, cls.source_dir, EDITION)
+        cls.registered = WinePrefix(folder, env, cls.source_dir, edition_of(cls.program_folder))
         cls.unregistered = WinePrefix(folder, env, cls.source_dir, None)
 
     def setUp(self):
@@ -50,6 +50,7 @@ class WineEndToEndTest(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="run-", dir=self.shared.desktop.folder)
         self.standin = Standin(self.processes, self.standin_path, sample_scripts(self.source_dir), SA_PASSWORD,
                                self.folder)
+        self.addCleanup(self.standin.stop)  # before the processes go: its exit status counts
         self.user = WineUser(self.x, self.standin, SA_PASSWORD)
 
     def start(self, prefix):
@@ -177,7 +178,10 @@ def main():
     WineEndToEndTest.standin_path = os.path.abspath(args.standin)
     WineEndToEndTest.source_dir = os.path.abspath(args.source_dir)
     result = unittest.main(argv=[sys.argv[0], "-v"] + unittest_args, exit=False).result
-    return 0 if result.wasSuccessful() else 1
+    if not result.testsRun:
+        print("failed: no test ran")
+    # A run without tests, or with a skipped one, proves nothing.
+    return 0 if result.wasSuccessful() and result.testsRun and not result.skipped else 1
 
 
 if __name__ == "__main__":

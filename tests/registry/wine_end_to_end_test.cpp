@@ -1,5 +1,5 @@
 // The Linux backend and the gate together, on prefixes written from scratch: one by hand,
-// and one per edition by scripts/make-wine-prefix.sh (which must agree with the table).
+// and one per edition by scripts/make-wine-prefix.sh (which asks famenu-editions for the table).
 #include "support/scripted_messages.h"
 #include "welcome/edition_installed.h"
 #include "wine_test_environment.h"
@@ -34,8 +34,9 @@ TEST(WineEndToEnd, PrefixScriptRegistersEveryEdition)
     for (const auto& row : kEditionProductCodes) {
         SCOPED_TRACE(row.editionName);
         FakeWinePrefix prefix;
-        const std::string command =
-            "bash '" + script + "' '" + prefix.path().string() + "' '" + std::string(row.editionName) + "'";
+        const std::string command = "FAMENU_EDITIONS='" + std::string(FAMENU_EDITIONS_PROGRAM) + "' bash '" +
+                                    script + "' '" + prefix.path().string() + "' '" +
+                                    std::string(row.editionName) + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         ScriptedMessages messages;
         EXPECT_TRUE(IsEditionInstalled(row.editionName, machineRegistry(), messages));

@@ -1,12 +1,17 @@
 // The Windows build where the connection cannot be made: a password the connection string
-// cannot carry, a server the driver cannot reach, a server that never answers, and (in a
-// process of its own, see CMakeLists.txt) a machine without any SQL Server driver. Each ends
-// in one message and a closed connection: no hang, no crash, no password in the text.
+// cannot carry, a server the driver cannot reach, a server that never answers (measured, in
+// the slow loop: see CMakeLists.txt), and (in a process of its own) a machine without any SQL
+// Server driver. Each ends in one message and a closed connection: no hang, no crash, no
+// password in the text.
 #include "db/db_connection.h"
 #include "db/open_close_connection.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
+#include "support/wire_recorder.h"
 
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -32,11 +37,20 @@ protected:
 
 TEST_F(WineFailedConnection, APasswordTheConnectionStringCannotCarryIsRefusedWithoutRepeatingIt)
 {
-    EXPECT_FALSE(OpenDbConnection(connection, "127.0.0.1,1433", "sa", "Secret};x", messages));
+    // Through a recording relay to the stand-in that scripts/test-windows.sh starts: an
+    // attempt with the password cut short at "};" would reach it.
+    const char* server = std::getenv("FAMENU_WINE_TEST_SERVER");
+    if (server == nullptr)
+        GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts it and sets FAMENU_WINE_TEST_SERVER";
+    const std::string address = server;
+    const testing::WireRecorder wire(std::uint16_t(std::stoi(address.substr(address.find(',') + 1))));
+
+    EXPECT_FALSE(OpenDbConnection(connection, wire.serverText(), "sa", "Secret};x", messages));
     const std::string text = onlyMessage();
-    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text.find("连接参数 PWD 含有 \"};\"，FreeTDS 驱动程序无法接收。"), std::string::npos) << text;
     EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
     EXPECT_FALSE(connection.isOpen());
+    EXPECT_TRUE(wire.fromClient().empty()) << "refused before anything was sent";
 }
 
 TEST_F(WineFailedConnection, AServerThatCannotBeReachedGivesTheDriversText)
@@ -53,17 +67,24 @@ TEST_F(WineFailedConnection, AServerThatCannotBeReachedGivesTheDriversText)
     EXPECT_FALSE(connection.isOpen());
 }
 
-TEST_F(WineFailedConnection, AServerThatNeverAnswersEndsInTheLogInTimeOut)
+// Registered in the slow loop (CMakeLists.txt), as its Linux counterpart in tests/db.
+TEST_F(WineFailedConnection, AServerThatNeverAnswersIsGivenUpAfterFifteenSecondsWithTheDriversText)
 {
     // Listening but never answering: the client's connection is taken into the backlog
     // and its pre-login waits until the log-in time-out gives up.
     std::uint16_t port = 0;
     const loopback::Socket silent = loopback::listenOnFreePort(port);
     ASSERT_NE(silent, loopback::kNoSocket);
+    const auto started = std::chrono::steady_clock::now();
 
     EXPECT_FALSE(OpenDbConnection(connection, "127.0.0.1," + std::to_string(port), "sa", "x", messages));
+
+    const auto waited = std::chrono::steady_clock::now() - started;
+    // Neither at once nor after the driver's own, longer default.
+    EXPECT_GE(waited, std::chrono::seconds(14));
+    EXPECT_LE(waited, std::chrono::seconds(20));
     const std::string text = onlyMessage();
-    EXPECT_NE(text.find("Timeout expired"), std::string::npos) << text;
+    EXPECT_NE(text.find("[FreeTDS][SQL Server]Timeout expired"), std::string::npos) << text;
     EXPECT_FALSE(connection.isOpen());
     loopback::closeSocket(silent);
 }

@@ -9,6 +9,7 @@ import os
 import tempfile
 
 from .desktop import Desktop
+from .editions import edition_of
 from .processes import Processes
 from .program import Program, write_wine_prefix
 from .screen import Screen
@@ -46,6 +47,7 @@ class Session(contextlib.ExitStack):
         self.screen = shared.screen
         self.user = User(self.screen)
         self.program_path = program_path
+        self.edition = edition_of(program_path)
         self.standin_path = standin_path
         self.source_dir = source_dir
         self.sa_password = sa_password
@@ -66,9 +68,9 @@ class Session(contextlib.ExitStack):
             raise
         return self
 
-    def start_program(self, registered_edition="W7.12"):
-        """The program with a registry in which registered_edition is installed (None: nothing is)."""
-        prefix = write_wine_prefix(self.source_dir, self.folder, registered_edition)
+    def start_program(self, registered=True):
+        """The program with a registry in which its own edition is installed (False: nothing is)."""
+        prefix = write_wine_prefix(self.source_dir, self.folder, self.edition if registered else None)
         program = Program(self.processes, self.program_path, self.desktop.env, self.folder, prefix)
         self.screen.watch(program)
         return program
