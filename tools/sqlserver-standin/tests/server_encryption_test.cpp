@@ -2,8 +2,8 @@
 // requests, through the real driver; the TLS pieces on their own with an OpenSSL client.
 #include "server_test_support.h"
 #include "tds/tds_encryption.h"
-#include "tls/tls_context.h"
-#include "tls/tls_session.h"
+#include "wire/tls_context.h"
+#include "wire/tls_session.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "server_odbc_client.h"
 
-#include "tds/byte_buffer.h"
 #include "tds/text_encoding.h"
+#include "wire/byte_buffer.h"
 
 #include <sqlucode.h>
 

@@ -4,8 +4,8 @@
 #include "tds/tds_login.h"
 #include "tds/tds_packets.h"
 #include "tds/tds_requests.h"
-#include "tls/client_stream.h"
-#include "tls/tds_tls_handshake.h"
+#include "tds/tds_tls_handshake.h"
+#include "wire/client_stream.h"
 
 #include <memory>
 #include <optional>

@@ -5,8 +5,8 @@
 #include "server/fault_rules.h"
 #include "server/request_log.h"
 #include "tds/tds_encryption.h"
-#include "tls/socket.h"
-#include "tls/tls_context.h"
+#include "wire/socket.h"
+#include "wire/tls_context.h"
 
 #include <atomic>
 #include <string>

@@ -5,10 +5,10 @@
 #include "engine/engine.h"
 #include "server/fault_rules.h"
 #include "server/request_log.h"
-#include "tds/server_version.h"
 #include "tds/tds_encryption.h"
-#include "tls/socket.h"
-#include "tls/tls_context.h"
+#include "wire/server_version.h"
+#include "wire/socket.h"
+#include "wire/tls_context.h"
 
 #include <atomic>
 #include <chrono>

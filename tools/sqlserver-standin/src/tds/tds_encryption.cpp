@@ -1,6 +1,6 @@
 #include "tds/tds_encryption.h"
 
-#include "tds/byte_buffer.h"
+#include "wire/byte_buffer.h"
 
 namespace standin {
 

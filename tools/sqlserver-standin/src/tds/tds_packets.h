@@ -1,8 +1,8 @@
 #pragma once
 // TDS packets: an 8-byte header (type, status, big-endian length, SPID, id, window)
 // and a slice of one message. A message ends with the packet whose status has EOM.
-#include "tds/byte_buffer.h"
-#include "tls/client_stream.h"
+#include "wire/byte_buffer.h"
+#include "wire/client_stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "tds/tds_requests.h"
 
-#include "tds/byte_buffer.h"
 #include "tds/text_encoding.h"
+#include "wire/byte_buffer.h"
 
 #include <array>
 #include <string_view>

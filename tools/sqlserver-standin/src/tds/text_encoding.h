@@ -1,7 +1,7 @@
 #pragma once
 // The three encodings on the wire: UTF-8 inside the stand-in, UTF-16LE for N-types and
 // request texts, and GBK (code page 936) for VARCHAR under the Chinese_PRC collation.
-#include "tds/byte_buffer.h"
+#include "wire/byte_buffer.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "tds/byte_buffer.h"
+#include "wire/byte_buffer.h"
 
 #include <bit>
 

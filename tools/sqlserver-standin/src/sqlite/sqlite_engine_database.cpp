@@ -1,4 +1,4 @@
-#include "engine/sqlite_engine_database.h"
+#include "sqlite/sqlite_engine_database.h"
 
 #include "tsql/tsql_errors.h"
 #include "tsql/tsql_sqlite_functions.h"

@@ -1,4 +1,4 @@
-#include "tls/tls_context.h"
+#include "wire/tls_context.h"
 
 #include <array>
 #include <openssl/err.h>

@@ -1,4 +1,4 @@
-#include "tls/tds_tls_handshake.h"
+#include "tds/tds_tls_handshake.h"
 
 namespace standin {
 

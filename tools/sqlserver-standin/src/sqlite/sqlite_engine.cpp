@@ -1,6 +1,6 @@
 #include "engine/engine.h"
-#include "engine/sqlite_engine_session.h"
-#include "engine/sqlite_engine_state.h"
+#include "sqlite/sqlite_engine_session.h"
+#include "sqlite/sqlite_engine_state.h"
 #include "tsql/tsql_errors.h"
 #include "tsql/tsql_script.h"
 

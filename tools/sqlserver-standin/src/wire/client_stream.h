@@ -1,9 +1,9 @@
 #pragma once
 // The bytes of one client connection: in clear, or through TLS once the PRELOGIN
 // handshake has set it up. TDS packets read and written above it look the same either way.
-#include "tds/byte_buffer.h"
-#include "tls/socket.h"
-#include "tls/tls_session.h"
+#include "wire/byte_buffer.h"
+#include "wire/socket.h"
+#include "wire/tls_session.h"
 
 #include <chrono>
 #include <cstdint>

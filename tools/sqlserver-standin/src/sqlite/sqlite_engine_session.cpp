@@ -1,4 +1,4 @@
-#include "engine/sqlite_engine_session.h"
+#include "sqlite/sqlite_engine_session.h"
 
 #include "tsql/tsql_errors.h"
 #include "tsql/tsql_parser.h"

@@ -1,4 +1,4 @@
-#include "tls/tls_session.h"
+#include "wire/tls_session.h"
 
 #include <array>
 #include <openssl/bio.h>

@@ -1,4 +1,4 @@
-#include "tls/client_stream.h"
+#include "wire/client_stream.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // One connection's TLS on the server side, over memory buffers: its records go wherever
 // the caller carries them, inside PRELOGIN packets during the handshake and straight on
 // the socket afterwards.
-#include "tds/byte_buffer.h"
-#include "tls/tls_context.h"
+#include "wire/byte_buffer.h"
+#include "wire/tls_context.h"
 
 #include <cstdint>
 #include <openssl/types.h>

@@ -3,7 +3,7 @@
 // and the lock that serialises all work. A session inside a transaction owns the
 // engine until it ends the transaction; the others wait for it.
 #include "engine/engine.h"
-#include "engine/sqlite_engine_database.h"
+#include "sqlite/sqlite_engine_database.h"
 #include "tsql/tsql_catalog.h"
 
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "tds/server_version.h"
+#include "wire/server_version.h"
 
 namespace standin {
 namespace {

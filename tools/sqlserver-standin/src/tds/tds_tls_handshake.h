@@ -2,8 +2,8 @@
 // The TLS handshake as TDS carries it: the records of both sides travel as the payload
 // of PRELOGIN packets until the handshake is done; only then does TLS run on the socket.
 #include "tds/tds_packets.h"
-#include "tls/client_stream.h"
-#include "tls/tls_session.h"
+#include "wire/client_stream.h"
+#include "wire/tls_session.h"
 
 namespace standin {
 

@@ -2,7 +2,7 @@
 // One client connection: its current database and its transaction. A transaction
 // begins each database it touches on first use and ends them all together.
 #include "engine/engine.h"
-#include "engine/sqlite_engine_state.h"
+#include "sqlite/sqlite_engine_state.h"
 #include "tsql/tsql_ast.h"
 #include "tsql/tsql_translator.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The server's side of TLS: its certificate and key in an OpenSSL context that every
 // connection shares.
-#include "tds/server_version.h"
+#include "wire/server_version.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tls/socket.h"
+#include "wire/socket.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
