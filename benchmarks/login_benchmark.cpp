@@ -46,11 +46,11 @@ void runDeletions()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// OpenDbConnection as the login window calls it: a new connection and the log-in as SA
-// on master, TLS included where the server offers it.
-void LogInAsSa(benchmark::State& state, EncryptionSetting server)
+// OpenDbConnection as the login window calls it, over and over against one stand-in: a new
+// connection and the log-in as SA on master, TLS included where the server offers it.
+void logInRepeatedly(benchmark::State& state, const StandinConfig& server)
 {
-    StandinFixture standin(StandinConfig{.sampleData = false, .encryption = server});
+    StandinFixture standin(server);
     BenchServices services;
     for (auto _ : state) {
         if (!OpenDbConnection(services.context.connection, standin.serverText(), "SA", standin.saPassword(),
@@ -60,6 +60,11 @@ void LogInAsSa(benchmark::State& state, EncryptionSetting server)
         }
     }
     CloseDbConnection(services.context.connection);
+}
+
+void LogInAsSa(benchmark::State& state, EncryptionSetting server)
+{
+    logInRepeatedly(state, StandinConfig{.sampleData = false, .encryption = server});
 }
 BENCHMARK_CAPTURE(LogInAsSa, ServerWithoutTls, EncryptionSetting::Off)
     ->Unit(benchmark::kMillisecond)
@@ -75,17 +80,8 @@ BENCHMARK_CAPTURE(LogInAsSa, ServerRequiringTls, EncryptionSetting::Required)
 // on this machine: no question), TLS 1.0 (2005, 2008), TLS 1.2 (2012, 2019).
 void LogInAsSaToRelease(benchmark::State& state, const char* release)
 {
-    StandinFixture standin(
-        StandinConfig{.sampleData = false, .version = *standin::parseServerVersion(release)});
-    BenchServices services;
-    for (auto _ : state) {
-        if (!OpenDbConnection(services.context.connection, standin.serverText(), "SA", standin.saPassword(),
-                              services.messages)) {
-            state.SkipWithError("the log-in failed");
-            break;
-        }
-    }
-    CloseDbConnection(services.context.connection);
+    logInRepeatedly(state,
+                    StandinConfig{.sampleData = false, .version = *standin::parseServerVersion(release)});
 }
 BENCHMARK_CAPTURE(LogInAsSaToRelease, 2000, "2000")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(LogInAsSaToRelease, 2005, "2005")->Unit(benchmark::kMillisecond)->UseRealTime();
