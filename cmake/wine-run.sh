@@ -20,8 +20,10 @@ winepath=
 for dir in "${dll_dirs[@]}"; do
   winepath+="Z:${dir//\//\\};"
 done
-# Wine's error channel is on, its messages kept apart from the program's own output.
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:-err+all,fixme-all} WINEPATH=$winepath
+# Wine's error channel is on whatever the caller chose (a quiet WINEDEBUG=-all would hide why
+# a program failed): its messages are kept apart from the program's output and shown only on
+# a failure.
+export WINEPREFIX=$prefix WINEDEBUG=err+all,fixme-all WINEPATH=$winepath
 wine_dir=/usr/lib/wine
 
 if [[ ! -f $prefix/system.reg ]]; then
