@@ -66,6 +66,8 @@ private:
 
 std::string modifiableMonthQuery(std::string_view accountId, std::string_view fiscalYear)
 {
+    // Both go into the statement unquoted.
+    requireAccountValues(accountId, fiscalYear);
     return "select iModiPeri from qmsystem..ua_account_sub where cacc_id=" + std::string(accountId) +
            " and iyear=" + std::string(fiscalYear) + " and csub_id='FA'";
 }
@@ -80,9 +82,6 @@ PeriodLoad LoadPeriodState(DbConnection& connection, std::string_view accountId,
     // One look suffices: every read throws when it fails, so after a read the connection is open.
     if (!connection.isOpen())
         return load;
-    // Both go into the first read unquoted.
-    requireAccountValues(accountId, fiscalYear);
-
     reader.read(modifiableMonthQuery(accountId, fiscalYear), "iModiPeri", state.latestModifiableMonth);
     reader.read("SELECT MAX(iperiod) AS flagFa FROM GL_mend WHERE (bflag_FA = 1)", "flagFa",
                 state.latestClosedMonth);

@@ -22,7 +22,8 @@ struct PeriodLoad {
 };
 
 // The read of the latest modifiable month. It names the system database itself, so it reads
-// the same whatever the connection's default database is.
+// the same whatever the connection's default database is. Throws AccountValueError for an
+// account id or year out of form.
 std::string modifiableMonthQuery(std::string_view accountId, std::string_view fiscalYear);
 
 // A start date whose text is not a date.

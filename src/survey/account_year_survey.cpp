@@ -1,6 +1,7 @@
 #include "survey/account_year_survey.h"
 
 #include "db/account_label.h"
+#include "db/account_values.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "period/check_period_state.h"
@@ -83,6 +84,10 @@ std::optional<SurveyRow> AccountYearSurvey::readYears(const std::string& label)
         row.notes = {error.what()};
         nextAccountSet();
         return row;
+    } catch (const AccountValueError& error) {  // nothing was sent
+        row.notes = {error.what()};
+        nextAccountSet();
+        return row;
     }
     if (years_->empty()) {
         row.notes = {std::string(kNoYearNote)};
@@ -101,6 +106,9 @@ SurveyRow AccountYearSurvey::checkAccountYear(const std::string& label, const st
     } catch (const DbError& error) {
         if (connection_.linkLost())
             throw interrupted(error);
+        row.notes = {error.what()};
+        return row;
+    } catch (const AccountValueError& error) {  // nothing was sent
         row.notes = {error.what()};
         return row;
     }

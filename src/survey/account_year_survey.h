@@ -31,8 +31,9 @@ public:
 
     // The next piece of work: the account list first, then for each account set its year
     // list and each year's values. Returns the row a piece completes, if it completes one.
-    // A database error of one account set goes into its row. Throws SurveyInterrupted when
-    // the connection is lost, and DbError when the account list cannot be read.
+    // A database error of one account set, or an id or year of it out of form, goes into its
+    // row. Throws SurveyInterrupted when the connection is lost, and DbError when the account
+    // list cannot be read.
     std::optional<SurveyRow> step();
     bool finished() const;
 

@@ -188,6 +188,46 @@ TEST_F(AccountYearSurveyTest, AFailedYearListGoesIntoTheAccountSetsRow)
               std::vector<std::string>{"[FreeTDS][SQL Server]Invalid object name 'QMSystem..UA_period'."});
 }
 
+// Values out of form are refused before they reach a statement; the survey says so in
+// their row and goes on.
+TEST_F(AccountYearSurveyTest, AnAccountIdOrYearOutOfFormGoesIntoItsRowAndTheSurveyGoesOn)
+{
+    standin.runScript(R"(
+USE QMSYSTEM
+GO
+INSERT INTO UA_ACCOUNT (cAcc_Id, cAcc_Name, cAcc_Path, iYear, iMonth, cAcc_Master) VALUES
+    ('00A', N'坏帐套号', N'D:\W7\Admin\ZT00A', 2012, 1, N'demo')
+INSERT INTO UA_period (cAcc_Id, iYear, iId, dBegin, dEnd, bIsDelete) VALUES
+    ('00A', 2012, 1, '2012-01-01', '2012-01-31', 0),
+    ('002', 99, 1, '2012-01-01', '2012-01-31', 0)
+GO
+)");
+    standin.clearLog();
+    runToEnd();
+
+    const auto rowOf = [&](std::string_view account, std::string_view year) {
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const SurveyRow& row) {
+            return row.accountLabel == account && row.fiscalYear == year;
+        });
+        return found == rows.end() ? SurveyRow{} : *found;
+    };
+    ASSERT_EQ(rows.size(), 13u) << ::testing::PrintToString(outlines(rows));
+    const SurveyRow badId = rowOf("[00A]坏帐套号", "");
+    EXPECT_EQ(badId.verdict, SurveyVerdict::NotChecked);
+    ASSERT_EQ(badId.notes.size(), 1u);
+    EXPECT_EQ(badId.notes[0].rfind("帐套号“00A”不是三位数字", 0), 0u) << badId.notes[0];
+    const SurveyRow badYear = rowOf("[002]华东贸易集团", "99");
+    EXPECT_EQ(badYear.verdict, SurveyVerdict::NotChecked);
+    ASSERT_EQ(badYear.notes.size(), 1u);
+    EXPECT_EQ(badYear.notes[0].rfind("帐套 002 的会计年度“99”不是四位数字", 0), 0u) << badYear.notes[0];
+    EXPECT_EQ(rowOf("[002]华东贸易集团", "2009").verdict, SurveyVerdict::NeedsRepair) << "the survey went on";
+    for (const std::string& batch : standin.batches()) {
+        EXPECT_EQ(batch.find("00A"), std::string::npos) << batch;
+        EXPECT_EQ(batch.find("=99 "), std::string::npos) << batch;
+    }
+    EXPECT_EQ(survey.accountSetsDone(), 11u);
+}
+
 TEST_F(AccountYearSurveyTest, ALostConnectionStopsTheSurveyAndKeepsTheRowsRead)
 {
     standin.dropWhen("QMDATA_003_2010");
