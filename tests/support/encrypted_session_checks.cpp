@@ -31,7 +31,6 @@ public:
 
 void listAndRepair(DbConnection& connection, ScriptedMessages& messages)
 {
-    messages.clear();
     const ListRead accounts = readAccountLabels(connection);
     ASSERT_FALSE(accounts.entries.empty());
     EXPECT_EQ(accounts.entries.front(), "[001]" + std::string(kAccountName));
@@ -51,10 +50,13 @@ void logOnListAndRepair(const std::string& serverText, const std::string& passwo
 {
     ScriptedMessages messages;
     DbConnection connection;
-    if (OpenDbConnection(connection, serverText, "SA", password, messages))
+    if (OpenDbConnection(connection, serverText, "SA", password, messages)) {
+        EXPECT_TRUE(messages.shown().empty())
+            << "a log-on that asks and tells nothing: " << ::testing::PrintToString(messages.texts());
         listAndRepair(connection, messages);
-    else
+    } else {
         ADD_FAILURE() << "log-on refused: " << ::testing::PrintToString(messages.texts());
+    }
     CloseDbConnection(connection);
 }
 
@@ -86,6 +88,7 @@ void logOnListAndRepairAfterYes(const std::string& serverText, const std::string
     if (OpenDbConnection(connection, serverText, "SA", password, messages)) {
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown().front().style, MessageStyle::YesNoDefaultNo);
+        messages.clear();
         listAndRepair(connection, messages);
     } else {
         ADD_FAILURE() << "log-on refused: " << ::testing::PrintToString(messages.texts());
