@@ -1,22 +1,11 @@
 #include "db/result_set.h"
 
+#include "db/ascii_case.h"
 #include "db/db_error.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace famenu {
-namespace {
-
-bool sameColumnName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 ResultSet::ResultSet(std::vector<std::string> columnNames, std::vector<std::vector<DbValue>> rows)
     : columnNames_(std::move(columnNames)), rows_(std::move(rows))
@@ -36,7 +25,7 @@ const DbValue& ResultSet::value(std::size_t row, std::size_t column) const
 const DbValue& ResultSet::value(std::size_t row, std::string_view columnName) const
 {
     const auto found = std::find_if(columnNames_.begin(), columnNames_.end(), [&](const std::string& name) {
-        return sameColumnName(name, columnName);
+        return equalsIgnoringCase(name, columnName);
     });
     if (found == columnNames_.end())
         throw DbError("结果中没有列 " + std::string(columnName) + "。\nThe result has no column '" +

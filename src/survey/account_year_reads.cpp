@@ -1,10 +1,9 @@
 #include "survey/account_year_reads.h"
 
+#include "db/ascii_case.h"
 #include "db/suite_names.h"
 #include "period/load_period_state.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace famenu {
@@ -37,13 +36,8 @@ std::optional<std::string> presentValue(const DbValue& value)
 // The server compares the entry names without regard to case or trailing blanks.
 bool sameEntryName(std::string_view stored, std::string_view wanted)
 {
-    while (!stored.empty() && stored.back() == ' ')
-        stored.remove_suffix(1);
-    return stored.size() == wanted.size() &&
-           std::equal(stored.begin(), stored.end(), wanted.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
+    // npos + 1 is 0: a name of blanks only is empty.
+    return equalsIgnoringCase(stored.substr(0, stored.find_last_not_of(' ') + 1), wanted);
 }
 
 // The value of the first row carrying the entry, as its own statement would have read it.
