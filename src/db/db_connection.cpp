@@ -12,15 +12,6 @@
 #include <algorithm>
 
 namespace famenu {
-namespace {
-
-SQLPOINTER integerAttribute(SQLULEN value)
-{
-    return reinterpret_cast<SQLPOINTER>(value);
-}
-
-}  // namespace
-
 struct DbConnection::Impl {
     odbc::EnvironmentHandle environment;
     odbc::ConnectionHandle connection;
@@ -36,9 +27,9 @@ struct DbConnection::Impl {
 
     void setAutocommit(bool on)
     {
-        const SQLRETURN rc = SQLSetConnectAttrW(dbc(), SQL_ATTR_AUTOCOMMIT,
-                                                integerAttribute(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
-                                                SQL_IS_UINTEGER);
+        const SQLRETURN rc = SQLSetConnectAttrW(
+            dbc(), SQL_ATTR_AUTOCOMMIT, odbc::integerAttribute(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
+            SQL_IS_UINTEGER);
         odbc::throwIfFailed(rc, SQL_HANDLE_DBC, dbc(), "SQLSetConnectAttrW(SQL_ATTR_AUTOCOMMIT)");
     }
 
@@ -50,7 +41,7 @@ struct DbConnection::Impl {
         odbc::StatementHandle statement = odbc::StatementHandle::allocate(dbc());
         SQLRETURN rc =
             SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
-                            integerAttribute(SQLULEN(std::max(timeoutSeconds, 0))), SQL_IS_UINTEGER);
+                            odbc::integerAttribute(SQLULEN(std::max(timeoutSeconds, 0))), SQL_IS_UINTEGER);
         odbc::throwIfFailed(rc, SQL_HANDLE_STMT, statement.get(), "SQLSetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT)");
         odbc::WideString text = odbc::toWide(sql);
         rc = SQLExecDirectW(statement.get(), text.data(), SQLINTEGER(text.size()));
@@ -147,7 +138,7 @@ void DbConnection::rollback()
     if (!impl_->connection || !impl_->autocommitOff)
         return;
     SQLEndTran(SQL_HANDLE_DBC, impl_->dbc(), SQL_ROLLBACK);
-    SQLSetConnectAttrW(impl_->dbc(), SQL_ATTR_AUTOCOMMIT, integerAttribute(SQL_AUTOCOMMIT_ON),
+    SQLSetConnectAttrW(impl_->dbc(), SQL_ATTR_AUTOCOMMIT, odbc::integerAttribute(SQL_AUTOCOMMIT_ON),
                        SQL_IS_UINTEGER);
     impl_->autocommitOff = false;
 }

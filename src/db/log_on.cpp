@@ -14,11 +14,6 @@
 namespace famenu {
 namespace {
 
-SQLPOINTER integerAttribute(SQLULEN value)
-{
-    return reinterpret_cast<SQLPOINTER>(value);
-}
-
 struct Attempt {
     odbc::ConnectionHandle connection;  // empty when the log-on failed
     std::vector<odbc::DiagnosticRecord> records;
@@ -30,13 +25,13 @@ Attempt connect(SQLHENV environment, const std::string& driver, const Connection
 {
     Attempt attempt;
     odbc::ConnectionHandle connection = odbc::ConnectionHandle::allocate(environment);
-    SQLRETURN rc =
-        SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                           integerAttribute(SQLULEN(DbConnection::kLoginTimeoutSeconds)), SQL_IS_UINTEGER);
+    SQLRETURN rc = SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                                      odbc::integerAttribute(SQLULEN(DbConnection::kLoginTimeoutSeconds)),
+                                      SQL_IS_UINTEGER);
     odbc::throwIfFailed(rc, SQL_HANDLE_DBC, connection.get(), "SQLSetConnectAttrW(SQL_ATTR_LOGIN_TIMEOUT)");
     // A driver manager trace would record the connection string with the password. Not
     // every driver manager accepts the attribute here, so its result does not matter.
-    SQLSetConnectAttrW(connection.get(), SQL_ATTR_TRACE, integerAttribute(SQL_OPT_TRACE_OFF),
+    SQLSetConnectAttrW(connection.get(), SQL_ATTR_TRACE, odbc::integerAttribute(SQL_OPT_TRACE_OFF),
                        SQL_IS_UINTEGER);
 
     const std::string connectionString = buildConnectionString(settings, driver, demand);

@@ -37,8 +37,8 @@ template class Handle<SQL_HANDLE_STMT>;
 EnvironmentHandle allocateEnvironment()
 {
     EnvironmentHandle environment = EnvironmentHandle::allocate(SQL_NULL_HANDLE);
-    const SQLRETURN rc = SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
-                                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0);
+    const SQLRETURN rc =
+        SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, integerAttribute(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(rc))
         throw diagnosticError(SQL_HANDLE_ENV, environment.get(), "SQLSetEnvAttr");
     return environment;

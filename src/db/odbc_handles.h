@@ -45,4 +45,10 @@ extern template class Handle<SQL_HANDLE_STMT>;
 // A fresh environment that speaks ODBC 3.
 EnvironmentHandle allocateEnvironment();
 
+// An integer attribute value as SQLSetConnectAttr and SQLSetEnvAttr take it: in the pointer.
+inline SQLPOINTER integerAttribute(SQLULEN value)
+{
+    return reinterpret_cast<SQLPOINTER>(value);
+}
+
 }  // namespace famenu::odbc

@@ -29,8 +29,6 @@ bool OpenDbConnection(DbConnection& connection, std::string_view server, std::st
                              std::string(kObfuscatedLogOnTitle)) == MessageAnswer::Yes;
     };
     try {
-        if (connection.isOpen())
-            connection.close();
         connection.open(ConnectionSettings{std::string(server), std::string(user), std::string(password),
                                            std::string(suite::kMasterDatabase)},
                         askUser);
