@@ -6,9 +6,9 @@
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/open_close_connection.h"
-#include "local_socket.h"
 #include "shared/app_state.h"
 #include "shared/app_title.h"
+#include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
 
@@ -19,7 +19,7 @@
 namespace famenu {
 namespace {
 
-using testing::LocalSocket;
+namespace loopback = testing::loopback;
 using testing::ScriptedMessages;
 using testing::StandinFixture;
 
@@ -118,13 +118,26 @@ TEST_F(DbConnectionTest, OverlongServerNameOrPasswordIsRefusedBeforeAnythingIsSe
                   "服务器名称超过 255 个字符。\nThe server name is longer than 255 characters.",
                   "SA 密码超过 128 个字符。\nThe SA password is longer than 128 characters."}));
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_TRUE(openConnection(standin.saPassword())) << "255 and 128 still pass";
+    EXPECT_TRUE(openConnection(standin.saPassword())) << "a name and password within the limits pass";
+
+    // At the limits the values still go out: a name of 255 characters (blanks around it are
+    // dropped) reaches the server, and a password of 128 is the server's to refuse.
+    messages.clear();
+    const std::string server = standin.serverText();
+    EXPECT_TRUE(OpenDbConnection(connection, server + std::string(255 - server.size(), ' '), "sa",
+                                 standin.saPassword(), messages));
+    EXPECT_FALSE(OpenDbConnection(connection, server, "sa", std::string(128, 'p'), messages));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(contains(messages.shown().front().text, "Login failed")) << messages.shown().front().text;
 }
 
 TEST_F(DbConnectionTest, OpenFailsWhereNothingListens)
 {
-    const LocalSocket closed(false);
-    EXPECT_FALSE(OpenDbConnection(connection, closed.serverText(), "sa", standin.saPassword(), messages));
+    std::uint16_t port = 0;
+    loopback::closeSocket(loopback::listenOnFreePort(port));  // the port is free again: nothing listens there
+    ASSERT_NE(port, 0);
+    EXPECT_FALSE(OpenDbConnection(connection, "127.0.0.1," + std::to_string(port), "sa", standin.saPassword(),
+                                  messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_TRUE(contains(messages.shown().front().text, "Unable to connect"))
         << messages.shown().front().text;

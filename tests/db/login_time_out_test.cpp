@@ -3,7 +3,7 @@
 // own (slow) and stays out of the quick db loop; the whole test run includes it.
 #include "db/db_connection.h"
 #include "db/open_close_connection.h"
-#include "local_socket.h"
+#include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
 
 #include <chrono>
@@ -12,17 +12,21 @@
 namespace famenu {
 namespace {
 
-using testing::LocalSocket;
+namespace loopback = testing::loopback;
 using testing::ScriptedMessages;
 
 TEST(LoginTimeOut, ServerThatNeverAnswersIsGivenUpAfterFifteenSecondsWithTheDriversText)
 {
-    const LocalSocket silent(true);
+    // Listening but never answering: the kernel completes the connection and the pre-login waits.
+    std::uint16_t port = 0;
+    const loopback::Socket silent = loopback::listenOnFreePort(port);
+    ASSERT_NE(silent, loopback::kNoSocket);
     ScriptedMessages messages;
     DbConnection connection;
     const auto started = std::chrono::steady_clock::now();
 
-    const bool opened = OpenDbConnection(connection, silent.serverText(), "sa", "any password", messages);
+    const bool opened =
+        OpenDbConnection(connection, "127.0.0.1," + std::to_string(port), "sa", "any password", messages);
 
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_FALSE(opened);
@@ -34,6 +38,7 @@ TEST(LoginTimeOut, ServerThatNeverAnswersIsGivenUpAfterFifteenSecondsWithTheDriv
     EXPECT_NE(messages.shown().front().text.find("[FreeTDS][SQL Server]Timeout expired"), std::string::npos)
         << messages.shown().front().text;
     CloseDbConnection(connection);
+    loopback::closeSocket(silent);
 }
 
 }  // namespace
