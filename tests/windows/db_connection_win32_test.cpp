@@ -9,8 +9,8 @@
 #include "db/odbc_handles.h"
 #include "db/open_close_connection.h"
 #include "support/scripted_messages.h"
+#include "wine_standin.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -24,12 +24,11 @@ class WineOdbc : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* server = std::getenv("FAMENU_WINE_TEST_SERVER");
-        const char* password = std::getenv("FAMENU_WINE_TEST_SA_PASSWORD");
-        if (server == nullptr || password == nullptr)
+        const auto standin = testing::wineStandin();
+        if (!standin)
             GTEST_SKIP()
                 << "no stand-in: scripts/test-windows.sh starts one and sets FAMENU_WINE_TEST_SERVER";
-        settings = ConnectionSettings{server, "sa", password, "master"};
+        settings = ConnectionSettings{standin->server, "sa", standin->password, "master"};
     }
     void TearDown() override { CloseDbConnection(connection); }
 

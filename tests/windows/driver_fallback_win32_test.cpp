@@ -9,34 +9,17 @@
 #include "support/encrypted_session_checks.h"
 #include "support/scripted_messages.h"
 #include "support/wire_recorder.h"
+#include "wine_standin.h"
 
-#include <cstdint>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 
 namespace famenu {
 namespace {
 
-struct StandinAddress {
-    std::uint16_t port = 0;
-    std::string password;
-};
-
-std::optional<StandinAddress> standinFrom(const std::string& variable)
-{
-    const char* server = std::getenv(variable.c_str());
-    const char* password = std::getenv("FAMENU_WINE_TEST_SA_PASSWORD");
-    if (server == nullptr || password == nullptr)
-        return std::nullopt;
-    const std::string text = server;
-    return StandinAddress{std::uint16_t(std::stoi(text.substr(text.find(',') + 1))), password};
-}
-
 TEST(WineDriverFallback, ABrokenFirstDriverGivesWayAndTheRepairRunsThroughTheNext)
 {
-    const auto standin = standinFrom("FAMENU_WINE_TEST_SERVER_LOGIN");
+    const auto standin = testing::wineStandin("FAMENU_WINE_TEST_SERVER_LOGIN");
     if (!standin)
         GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts it";
     const testing::WireRecorder wire(standin->port);
@@ -46,7 +29,7 @@ TEST(WineDriverFallback, ABrokenFirstDriverGivesWayAndTheRepairRunsThroughTheNex
 
 TEST(WineDriverFallback, ARefusedPasswordIsNotTriedAgainWithAnotherDriver)
 {
-    const auto standin = standinFrom("FAMENU_WINE_TEST_SERVER_LOGIN");
+    const auto standin = testing::wineStandin("FAMENU_WINE_TEST_SERVER_LOGIN");
     if (!standin)
         GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts it";
     testing::ScriptedMessages messages;
@@ -65,7 +48,7 @@ class WineServerRelease : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WineServerRelease, LogsOnAndRepairsWithNothingInClearWhereTheServerCanEncrypt)
 {
-    const auto standin = standinFrom(std::string("FAMENU_WINE_TEST_SERVER_") + GetParam());
+    const auto standin = testing::wineStandin(std::string("FAMENU_WINE_TEST_SERVER_") + GetParam());
     if (!standin)
         GTEST_SKIP() << "no stand-in for " << GetParam() << ": scripts/test-windows.sh starts one";
     const testing::WireRecorder wire(standin->port);

@@ -5,11 +5,9 @@
 // with the password in FAMENU_WINE_TEST_SA_PASSWORD.
 #include "support/encrypted_session_checks.h"
 #include "support/wire_recorder.h"
+#include "wine_standin.h"
 
-#include <cstdint>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 
 namespace famenu {
@@ -17,22 +15,6 @@ namespace {
 
 using testing::WireExpectation;
 using testing::WireRecorder;
-
-struct StandinAddress {
-    std::uint16_t port = 0;
-    std::string password;
-};
-
-// The stand-in that the script named in `variable`; nullopt outside the script.
-std::optional<StandinAddress> standinFrom(const char* variable)
-{
-    const char* server = std::getenv(variable);
-    const char* password = std::getenv("FAMENU_WINE_TEST_SA_PASSWORD");
-    if (server == nullptr || password == nullptr)
-        return std::nullopt;
-    const std::string text = server;
-    return StandinAddress{std::uint16_t(std::stoi(text.substr(text.find(',') + 1))), password};
-}
 
 struct EncryptionCase {
     const char* name;
@@ -45,7 +27,7 @@ class WineEncryptedConnection : public ::testing::TestWithParam<EncryptionCase> 
 TEST_P(WineEncryptedConnection, LogsOnAndRepairsWhileTheWireShowsOnlyWhatTheServerLeavesInClear)
 {
     const EncryptionCase& c = GetParam();
-    const auto standin = standinFrom(c.serverVariable);
+    const auto standin = testing::wineStandin(c.serverVariable);
     if (!standin)
         GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts them and sets " << c.serverVariable;
     const WireRecorder wire(standin->port);
@@ -64,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WineEncryptedConnectionFailure, AFailedHandshakeIsNamedAtOnceAndThePasswordIsNeverSent)
 {
-    const auto standin = standinFrom("FAMENU_WINE_TEST_SERVER_LOGIN");
+    const auto standin = testing::wineStandin("FAMENU_WINE_TEST_SERVER_LOGIN");
     if (!standin)
         GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts it";
     testing::expectSpoiledHandshakeIsNamed(standin->port, standin->password);

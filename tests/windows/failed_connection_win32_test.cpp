@@ -8,10 +8,10 @@
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
 #include "support/wire_recorder.h"
+#include "wine_standin.h"
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -39,11 +39,10 @@ TEST_F(WineFailedConnection, APasswordTheConnectionStringCannotCarryIsRefusedWit
 {
     // Through a recording relay to the stand-in that scripts/test-windows.sh starts: an
     // attempt with the password cut short at "};" would reach it.
-    const char* server = std::getenv("FAMENU_WINE_TEST_SERVER");
-    if (server == nullptr)
+    const auto standin = testing::wineStandin();
+    if (!standin)
         GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts it and sets FAMENU_WINE_TEST_SERVER";
-    const std::string address = server;
-    const testing::WireRecorder wire(std::uint16_t(std::stoi(address.substr(address.find(',') + 1))));
+    const testing::WireRecorder wire(standin->port);
 
     EXPECT_FALSE(OpenDbConnection(connection, wire.serverText(), "sa", "Secret};x", messages));
     const std::string text = onlyMessage();
