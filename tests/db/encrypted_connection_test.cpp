@@ -24,6 +24,7 @@ using testing::StandinFixture;
 using testing::WireExpectation;
 using testing::WireRecorder;
 
+constexpr unsigned char kPreLoginPacket = 0x12;
 constexpr unsigned char kLogin7Packet = 0x10;
 constexpr const char* kAnotherMachine = "127.0.0.2";
 
@@ -118,6 +119,11 @@ TEST_F(ServerWithoutTlsElsewhere, AsksBeforeAnythingIsSentAndNoReturnsWithNothin
     const std::string sent = wire.fromClient();
     ASSERT_FALSE(messages.sentBeforeTheAnswer.empty());
     const auto types = testing::packetTypes(sent);
+    // What was read is pre-logins alone: the count below would pass on a recording it could not read.
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(std::count(types.begin(), types.end(), kPreLoginPacket),
+              static_cast<std::ptrdiff_t>(types.size()))
+        << ::testing::PrintToString(types);
     EXPECT_EQ(std::count(types.begin(), types.end(), kLogin7Packet), 0) << "no log-in record at all";
     EXPECT_EQ(sent.find(testing::obfuscatedAsInLogin7(standin.saPassword())), std::string::npos);
     EXPECT_TRUE(standin.batches().empty());

@@ -22,7 +22,8 @@ inline std::optional<WineStandin> wineStandin(const std::string& variable = "FAM
     if (server == nullptr || password == nullptr)
         return std::nullopt;
     const std::string text = server;
-    return WineStandin{text, static_cast<std::uint16_t>(std::stoi(text.substr(text.find(',') + 1))), password};
+    return WineStandin{text, static_cast<std::uint16_t>(std::stoi(text.substr(text.find(',') + 1))),
+                       password};
 }
 
 }  // namespace famenu::testing
