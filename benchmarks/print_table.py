@@ -78,7 +78,7 @@ def main(folder):
          median_counter(in_process, "SurveyOf999AccountSets", "ms_per_set_year") <= 2),
         ("The survey's first rows painted, from the window shown",
          f"{median_counter(in_process, 'SurveyOf999AccountSets', 'first_rows_ms'):.0f} ms", "<= 100 ms",
-         median_counter(in_process, "SurveyOf999AccountSets", "first_rows_ms") <= 100),
+         0 <= median_counter(in_process, "SurveyOf999AccountSets", "first_rows_ms") <= 100),
         ("Statements per account set and year in the survey, the lists included",
          f"{median_counter(in_process, 'SurveyOf999AccountSets', 'statements_per_set_year'):.2f}", "<= 6",
          median_counter(in_process, "SurveyOf999AccountSets", "statements_per_set_year") <= 6),

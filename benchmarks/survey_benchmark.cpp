@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
@@ -67,20 +67,22 @@ void SurveyOf999AccountSets(benchmark::State& state)
         auto* window =
             new SurveyWindow(nullptr, services.context.connection, userRegionalDates(), services.messages);
         auto* table = window->findChild<QTableView*>(u"grdSurvey"_s);
-        auto* summary = window->findChild<QLabel*>(u"lblSummary"_s);
+        auto* cancel = window->findChild<QPushButton*>(u"cmdCancel"_s);
         FirstRowsPainted painted(*table, clock);
         state.ResumeTiming();
 
         clock.start();
         window->show();
-        while (!summary->text().startsWith(u"共检测"_s))
+        // Cancel is enabled while the survey runs: done, interrupted or failed alike end the wait.
+        while (cancel->isEnabled())
             QApplication::processEvents();
 
         state.PauseTiming();
         surveyMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         firstRowsMs = static_cast<double>(painted.atMs);
         statements = standin.batches().size();
-        const bool complete = table->model()->rowCount() == kSetYears && services.messages.shown().empty();
+        const bool complete =
+            table->model()->rowCount() == kSetYears && services.messages.shown().empty() && painted.atMs >= 0;
         window->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
