@@ -3,19 +3,19 @@
 # carries (tds/); a client's bytes on the socket, in clear or through TLS (wire/).
 target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/wire/byte_buffer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/wire/client_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/wire/socket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/wire/tls_context.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/wire/tls_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/result_encoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/wire/server_version.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/tds/server_version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_encryption.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_login.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_packets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_requests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_tls_handshake.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_tokens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/text_encoding.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/wire/client_stream.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/wire/socket.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_tls_handshake.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/wire/tls_context.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/wire/tls_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/server/client_connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/server/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/server/fault_rules.cpp

@@ -19,18 +19,32 @@ namespace {
 
 TEST(CommandLine, OptionsFillTheServerOptionsAndFaults)
 {
-    const CommandLine line = parseCommandLine({"--listen",      "0.0.0.0:0",
-                                               "--sa-password", "p=w:d",
-                                               "--script",      "a.sql",
-                                               "--script",      "b.sql",
-                                               "--data",        "/tmp/d",
-                                               "--log",         "/tmp/l.jsonl",
-                                               "--fail",        "set a=b=547:No, a=1:fine",
-                                               "--drop",        "^delete",
-                                               "--delay",       "x=y=250",
-                                               "--encryption",  "required",
-                                               "--tls-cert",    "/etc/c.pem",
-                                               "--tls-key",     "/etc/k.pem"});
+    const CommandLine line = parseCommandLine({"--listen",
+                                               "0.0.0.0:0",
+                                               "--sa-password",
+                                               "p=w:d",
+                                               "--script",
+                                               "a.sql",
+                                               "--script",
+                                               "b.sql",
+                                               "--data",
+                                               "/tmp/d",
+                                               "--log",
+                                               "/tmp/l.jsonl",
+                                               "--fail",
+                                               "set a=b=547:No, a=1:fine",
+                                               "--drop",
+                                               "^delete",
+                                               "--delay",
+                                               "x=y=250",
+                                               "--encryption",
+                                               "required",
+                                               "--tls-cert",
+                                               "/etc/c.pem",
+                                               "--tls-key",
+                                               "/etc/k.pem",
+                                               "--server-version",
+                                               "2005"});
     EXPECT_EQ(line.options.host, "0.0.0.0");
     EXPECT_EQ(line.options.port, 0);
     EXPECT_EQ(line.options.saPassword, "p=w:d");
@@ -48,6 +62,8 @@ TEST(CommandLine, OptionsFillTheServerOptionsAndFaults)
     EXPECT_EQ(line.options.encryption, EncryptionSetting::Required);
     EXPECT_EQ(line.options.tlsCertificate, "/etc/c.pem");
     EXPECT_EQ(line.options.tlsKey, "/etc/k.pem");
+    EXPECT_EQ(line.options.version.name, "2005");
+    EXPECT_EQ(line.options.version.tls, TlsRange::Tls10Only);
 }
 
 TEST(CommandLine, DefaultsAndBadOptions)
@@ -56,6 +72,7 @@ TEST(CommandLine, DefaultsAndBadOptions)
     EXPECT_EQ(defaults.options.host, "127.0.0.1");
     EXPECT_EQ(defaults.options.port, 1433);
     EXPECT_EQ(defaults.options.encryption, EncryptionSetting::Login);
+    EXPECT_EQ(defaults.options.version.name, "2022");
     EXPECT_EQ(parseCommandLine({"--encryption", "off"}).options.encryption, EncryptionSetting::Off);
     EXPECT_EQ(parseCommandLine({"--listen", "[::1]:1500"}).options.host, "::1");
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
@@ -67,6 +84,7 @@ TEST(CommandLine, DefaultsAndBadOptions)
                                                 {"--delay", "x=soon"},
                                                 {"--drop", "(unclosed"},
                                                 {"--encryption", "on"},
+                                                {"--server-version", "2022"},
                                                 {"--tls-cert", "c.pem"},
                                                 {"--tls-key", "k.pem"},
                                                 {"--script"}}) {

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "server/fault_rules.h"
 #include "server/request_log.h"
+#include "tds/server_version.h"
 #include "tds/tds_encryption.h"
 #include "wire/socket.h"
 #include "wire/tls_context.h"

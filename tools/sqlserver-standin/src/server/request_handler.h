@@ -3,9 +3,9 @@
 // A few texts that drivers send by themselves are answered here rather than by the
 // engine: USE [db], the transaction batches of TDS 7.1, and the type-info query.
 #include "engine/engine.h"
+#include "tds/server_version.h"
 #include "tds/tds_requests.h"
 #include "wire/byte_buffer.h"
-#include "wire/server_version.h"
 
 #include <string_view>
 

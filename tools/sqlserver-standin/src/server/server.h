@@ -5,8 +5,8 @@
 #include "engine/engine.h"
 #include "server/fault_rules.h"
 #include "server/request_log.h"
+#include "tds/server_version.h"
 #include "tds/tds_encryption.h"
-#include "wire/server_version.h"
 #include "wire/socket.h"
 #include "wire/tls_context.h"
 

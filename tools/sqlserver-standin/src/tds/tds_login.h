@@ -1,8 +1,8 @@
 #pragma once
 // The opening of a connection: PRELOGIN and LOGIN7.
 #include "engine/engine.h"
+#include "tds/server_version.h"
 #include "wire/byte_buffer.h"
-#include "wire/server_version.h"
 
 #include <cstdint>
 #include <span>

@@ -2,8 +2,8 @@
 // The reply tokens that the stand-in sends (result sets: result_encoder.h), in the layout
 // of the TDS version its release speaks.
 #include "engine/engine.h"
+#include "tds/server_version.h"
 #include "wire/byte_buffer.h"
-#include "wire/server_version.h"
 
 #include <array>
 #include <cstdint>

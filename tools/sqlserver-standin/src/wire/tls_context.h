@@ -1,8 +1,6 @@
 #pragma once
 // The server's side of TLS: its certificate and key in an OpenSSL context that every
 // connection shares.
-#include "wire/server_version.h"
-
 #include <filesystem>
 #include <memory>
 #include <openssl/types.h>
@@ -14,6 +12,13 @@ namespace standin {
 class TlsError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The TLS versions a server release speaks.
+enum class TlsRange {
+    None,       // no certificate at all: SQL Server 2000 as installed
+    Tls10Only,  // SQL Server 2005 and 2008 without later updates
+    UpToTls12,  // 2012 onwards (TDS 7.x servers go no higher)
 };
 
 class TlsContext {

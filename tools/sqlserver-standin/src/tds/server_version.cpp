@@ -1,4 +1,4 @@
-#include "wire/server_version.h"
+#include "tds/server_version.h"
 
 namespace standin {
 namespace {

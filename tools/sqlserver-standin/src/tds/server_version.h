@@ -1,18 +1,14 @@
 #pragma once
 // The SQL Server releases the stand-in can play: the TDS version its LOGINACK answers,
 // the version it reports in PRELOGIN and LOGINACK, and the TLS it speaks.
+#include "wire/tls_context.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace standin {
-
-enum class TlsRange {
-    None,       // no certificate at all: SQL Server 2000 as installed
-    Tls10Only,  // SQL Server 2005 and 2008 without later updates
-    UpToTls12,  // 2012 onwards (TDS 7.x servers go no higher)
-};
 
 struct ServerVersion {
     std::string_view name;                   // as --server-version takes it
