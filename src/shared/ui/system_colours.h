@@ -7,8 +7,12 @@ namespace famenu {
 
 // System colour 5: the background of windows.
 QColor systemWindowColour();
-// System colour 9: the text of captions, the classic schemes' white on every system
-// (later Windows themes make it black, which these windows' black labels cannot stand on).
-QColor captionTextColour();
+// System colour 9: the text of captions, the classic schemes' white on every system. Not the
+// Windows scheme's own: from Windows Vista on the caption text of the default themes is
+// black, and the welcome and main windows, whose labels are black, would show black on black.
+inline QColor captionTextColour()
+{
+    return Qt::white;
+}
 
 }  // namespace famenu

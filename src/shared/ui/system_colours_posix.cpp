@@ -7,9 +7,4 @@ QColor systemWindowColour()
     return Qt::white;
 }
 
-QColor captionTextColour()
-{
-    return Qt::white;
-}
-
 }  // namespace famenu

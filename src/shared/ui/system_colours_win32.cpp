@@ -19,12 +19,4 @@ QColor systemWindowColour()
     return systemColour(COLOR_WINDOW);
 }
 
-QColor captionTextColour()
-{
-    // Not the scheme's own: from Windows Vista on the caption text of the default themes is
-    // black, and the welcome and main windows, whose labels are black, would show black on
-    // black. The classic white is what these layouts were drawn for.
-    return Qt::white;
-}
-
 }  // namespace famenu
