@@ -86,7 +86,8 @@ class WineEndToEndTest(unittest.TestCase):
 
     def test_survey_from_the_toolbar_opens_a_set_needing_repair_which_is_then_repaired(self):
         program = self.start(self.registered)
-        first_main = self.user.log_in_to_2008()
+        # Logged on to 2009, so that only opening the survey's first row can bring 2008 up.
+        first_main = self.user.log_in_to_2009()
         before = len(self.standin.requests())
         reads = SURVEY_READS
         survey_size, main = self.user.survey_and_open_the_first_row(first_main, before + reads)

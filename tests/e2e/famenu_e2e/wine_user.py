@@ -48,6 +48,14 @@ class WineUser:
         login = login or self.type_server_and_password()
         login.click(LOGIN_YEAR)  # the list opens on the latest year, 2009; one up is 2008
         login.keys("Up", "Return")
+        return self.confirm_log_in(login)
+
+    def log_in_to_2009(self):
+        """From the welcome window to the main window of the year the list preselects, the latest."""
+        return self.confirm_log_in(self.type_server_and_password())
+
+    def confirm_log_in(self, login):
+        """OK on a login window whose choice is made; the main window that follows."""
         login.click(LOGIN_OK)
         main = self.x.window(expected.MAIN_TITLE)
         self.x.wait_gone(login)
