@@ -22,9 +22,14 @@ cp tests/registry/fixtures/*.reg "$work/corpus/"
 
 # Inputs up to 64 KB reach deep and long key lines; 1 GB of memory and 10 s per input are
 # far beyond what any input of that size may cost.
+# The target aborts on an undefined operation (-fno-sanitize-recover); the caller's
+# UBSAN_OPTIONS are kept, with a stack trace unless they say otherwise. A report that got
+# through anyway still fails the run.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 echo "fuzz: the Wine registry parser for $seconds s"
 if ! "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -malloc_limit_mb=1024 \
-  -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log" 2>&1; then
+  -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log" 2>&1 ||
+  grep -q 'runtime error:' "$work/log"; then
   tail -n 60 "$work/log" >&2
   echo "fuzz: failed; the input is in $work/findings: $(ls "$work/findings")" >&2
   exit 1

@@ -51,7 +51,8 @@ stage "the tests under the sanitizers"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test "$build-asan" -DFAMENU_SANITIZE=ON
-unset ASAN_OPTIONS UBSAN_OPTIONS
+# libFuzzer sets AddressSanitizer up its own way; UndefinedBehaviorSanitizer's options stay.
+unset ASAN_OPTIONS
 
 stage "fuzzing the Wine registry parser"
 bash scripts/fuzz.sh 60
