@@ -5,6 +5,8 @@
 # CRLF line ends become LF so ctest and the GoogleTest listing parser read the output.
 # A program that fails says how: its exit status, what that status means when Wine itself
 # could not start or run it, and Wine's own error messages of that run.
+# FAMENU_WINE_RERUNS names a file to which every run that Wine's teardown failure cut short
+# (below) is added, one line each, with the program's name; scripts/test-windows.sh lists it.
 set -uo pipefail
 prefix=$1
 shift
@@ -24,7 +26,7 @@ done
 # a program failed): its messages are kept apart from the program's output and shown only on
 # a failure.
 export WINEPREFIX=$prefix WINEDEBUG=err+all,fixme-all WINEPATH=$winepath
-wine_dir=/usr/lib/wine
+wine_dir=${FAMENU_WINE_DIR:-/usr/lib/wine}  # a stub's folder in tests/windows/wine_run_test.py
 
 if [[ ! -f $prefix/system.reg ]]; then
   mkdir -p "$(dirname "$prefix")"
@@ -49,16 +51,33 @@ fi
 output=$(mktemp)
 errors=$(mktemp)
 trap 'rm -f "$output" "$errors"' EXIT
+program=$(basename "$1")
+teardown_failed() {
+  echo "wine-run: Wine's loader failed as $program ended (glibc's _dl_fini assertion); $1" >&2
+  if [[ -n ${FAMENU_WINE_RERUNS:-} ]]; then
+    echo "$program ${*:2}: $1" >>"$FAMENU_WINE_RERUNS"
+  fi
+}
 for attempt in 1 2; do
   "$wine_dir/wine64" "$@" >"$output" 2>"$errors"
   status=$?
   # Now and then Wine's host process fails inside glibc as it ends, after the Windows
   # program has finished ("Inconsistency detected by ld.so: dl-fini.c ... _dl_fini:
   # Assertion ... failed", exit status 127): a race in Wine's process teardown, not the
-  # program's doing, and the program's own exit status is lost with it. Only that failure
-  # is run once more, and it is said.
-  if ((status == 127 && attempt == 1)) && grep -q '^Inconsistency detected by ld.so: dl-fini.c' "$errors"; then
-    echo "wine-run: Wine's loader failed as $(basename "$1") ended (glibc's _dl_fini assertion); running it once more" >&2
+  # program's doing, and the program's own exit status is lost with it. A verdict that
+  # GoogleTest printed stands (one failed case fails the run); only a run that printed
+  # none is run once more. Each is said, and listed.
+  if ((status != 127 || attempt == 2)) || ! grep -q '^Inconsistency detected by ld.so: dl-fini.c' "$errors"; then
+    break
+  fi
+  if grep -q '^\[  FAILED  \]' "$output"; then
+    teardown_failed "it printed a failure, which stands" "${@:2}"
+    status=1
+  elif grep -q '^\[  PASSED  \]' "$output"; then
+    teardown_failed "it printed that every case passed, which stands" "${@:2}"
+    status=0
+  else
+    teardown_failed "it printed no verdict: running it once more" "${@:2}"
     continue
   fi
   break
@@ -78,6 +97,6 @@ case $status in
 esac
 {
   tr -d '\r' <"$errors"
-  echo "wine-run: $(basename "$1") ended with exit status $status${meaning:+: $meaning}"
+  echo "wine-run: $program ended with exit status $status${meaning:+: $meaning}"
 } >&2
 exit "$status"

@@ -11,7 +11,8 @@
 # LINUX_BUILD_DIR is a Linux build holding the SQL Server stand-in, which the programs
 # reach through Wine's odbc32 -> the host's unixODBC -> FreeTDS. The Wine prefixes are
 # thrown away and made anew on every run (build-win/wineprefix, never ~/.wine).
-# Ends with "N passed, N failed"; the exit code is non-zero on any failure, and a Python
+# Ends with the runs that Wine's teardown failure cut short, if any (cmake/wine-run.sh), and
+# "N passed, N failed"; the exit code is non-zero on any failure, and a Python
 # stage that ran no test at all counts as failed.
 set -euo pipefail
 linux_build=$(realpath "${1:?usage: scripts/test-windows.sh LINUX_BUILD_DIR}")
@@ -32,6 +33,8 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 standin_pids=()  # every stand-in started, for the clean-up
 work=$(mktemp -d)
+# Every run that Wine's teardown failure cut short, listed in the summary (cmake/wine-run.sh).
+export FAMENU_WINE_RERUNS=$work/wine-reruns
 cleanup() {
   for pid in "${standin_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
@@ -129,6 +132,10 @@ stages_run=$(grep -cE '^Ran [1-9][0-9]* tests? in ' "$work/e2e.log" 2>/dev/null 
 if ((stages_run != 2)); then
   echo "test-windows: $((2 - stages_run)) of the two Python stages ran no test" >&2
   e2e_failed=$((e2e_failed + 2 - stages_run))
+fi
+if [[ -s $FAMENU_WINE_RERUNS ]]; then
+  echo "test-windows: Wine's loader failed as a program ended, in $(wc -l <"$FAMENU_WINE_RERUNS") run(s):"
+  sed 's/^/  /' "$FAMENU_WINE_RERUNS"
 fi
 echo "$((total - failed - skipped + e2e_passed)) passed, $((failed + unexpected + e2e_failed)) failed"
 if ((ctest_status != 0 || failed + unexpected + e2e_failed != 0)); then
