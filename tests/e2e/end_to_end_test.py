@@ -148,7 +148,8 @@ def main():
         return SKIPPED
     EndToEndTest.paths = (args.program, args.standin, args.source_dir)
     result = unittest.main(argv=[sys.argv[0], "-v"] + unittest_args, exit=False).result
-    return 0 if result.wasSuccessful() else 1
+    # A run without tests, or with a skipped one, proves nothing (as under Wine).
+    return 0 if result.wasSuccessful() and result.testsRun and not result.skipped else 1
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "shared/app_state.h"
 #include "support/scripted_messages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -16,6 +17,8 @@
 namespace famenu::testing {
 namespace {
 
+constexpr unsigned char kPreLoginPacket = 0x12;
+constexpr unsigned char kLogin7Packet = 0x10;
 constexpr std::string_view kAccountName = "演示科技有限公司";
 constexpr std::string_view kRepairStatementStart = "update AccInformation set cValue=";
 
@@ -131,8 +134,16 @@ void expectSpoiledHandshakeIsNamed(std::uint16_t serverPort, const std::string& 
     EXPECT_FALSE(contains(text, password)) << text;
     EXPECT_LT(waited, std::chrono::seconds(DbConnection::kLoginTimeoutSeconds))
         << "the failure itself ends the attempt, not the log-in time-out";
-    EXPECT_FALSE(contains(wire.fromClient(), obfuscatedAsInLogin7(password)))
-        << "no second attempt without encryption";
+    // The relay saw the attempt (a pre-login each way): on an empty recording the checks
+    // below would pass whatever the driver did.
+    const std::string sent = wire.fromClient();
+    const auto types = packetTypes(sent);
+    ASSERT_FALSE(types.empty()) << "the relay recorded the client's pre-login";
+    EXPECT_EQ(types.front(), kPreLoginPacket);
+    ASSERT_FALSE(packetTypes(wire.fromServer()).empty()) << "the relay recorded the server's answer";
+    EXPECT_EQ(std::count(types.begin(), types.end(), kLogin7Packet), 0)
+        << "no log-in record: " << ::testing::PrintToString(types);
+    EXPECT_FALSE(contains(sent, obfuscatedAsInLogin7(password))) << "no second attempt without encryption";
 }
 
 }  // namespace famenu::testing

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -149,7 +150,13 @@ TEST_F(SurveyWindowTest, CancelStopsTheReadsAndKeepsTheRowsSoFar)
     button(window, u"cmdCancel"_s).click();
     const int rows = table(window).model()->rowCount();
     const std::size_t sent = standin.batches().size();
-    QTest::qWait(300);
+    // A timer started now fires after any slice of reads that was due before the cancel (a
+    // slice reads to its end, so a read it made is in the stand-in's batches by then).
+    QTimer later;
+    later.setSingleShot(true);
+    QSignalSpy fired(&later, &QTimer::timeout);
+    later.start(0);
+    ASSERT_TRUE(fired.wait(kSurveyLimitMs));
 
     EXPECT_LT(rows, 11);
     EXPECT_EQ(table(window).model()->rowCount(), rows);
