@@ -76,11 +76,16 @@ export FAMENU_WINE_TEST_SERVER="${address%:*},${address##*:}" FAMENU_WINE_TEST_S
 
 # One more stand-in per encryption setting and per server release it plays, each with data
 # of its own (their tests repair), for the checks of what crosses the wire and of every
-# release: FAMENU_WINE_TEST_SERVER_OFF, _LOGIN and _REQUIRED; _2000 ... _2019.
-settings=(off login required 2000 2005 2008 2012 2019)
+# release: FAMENU_WINE_TEST_SERVER_OFF, _LOGIN and _REQUIRED; _2000 ... _2019; and _DROP,
+# which cuts the connection at the survey's first read of QMDATA_003_2010.
+settings=(off login required 2000 2005 2008 2012 2019 drop)
 declare -A setting_pids
 for setting in "${settings[@]}"; do
-  if [[ $setting == [0-9]* ]]; then option=(--server-version "$setting"); else option=(--encryption "$setting"); fi
+  case $setting in
+    [0-9]*) option=(--server-version "$setting") ;;
+    drop) option=(--drop QMDATA_003_2010) ;;
+    *) option=(--encryption "$setting") ;;
+  esac
   start_standin "$standin" "$work/standin-$setting" --listen 127.0.0.1:0 --sa-password "$password" "${option[@]}"
   standin_pids+=("$standin_pid")
   setting_pids[$setting]=$standin_pid
