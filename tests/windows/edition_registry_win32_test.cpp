@@ -4,6 +4,7 @@
 // (--list-registry-keys) and sets FAMENU_TEST_REGISTRY_KEYS once they are in place.
 #include "support/scripted_messages.h"
 #include "welcome/edition_installed.h"
+#include "wine_locale.h"
 
 #include <windows.h>
 #include <algorithm>
@@ -103,10 +104,11 @@ TEST_F(InstalledEditions, DecidedByTheDisplayNameInThe32BitView)
 TEST_F(InstalledEditions, ChineseDisplayNameFollowsTheAnsiCodePage)
 {
     // The ANSI read hands over the text in the user's code page: intact under 936 (GBK),
-    // one "?" per character elsewhere; either way the edition counts as installed.
-    const UINT codePage = GetACP();
-    ASSERT_TRUE(codePage == 936 || codePage == 1252) << "code page " << codePage;
-    const std::string expected = codePage == 936 ? std::string(kChineseDisplayName) : "?????? 2.0";
+    // one "?" per character under 1252; either way the edition counts as installed.
+    const auto locale = testing::expectedWineLocale();
+    ASSERT_TRUE(locale) << "no expectations for this LC_ALL; run under LC_ALL=C.UTF-8 or zh_CN.UTF-8";
+    ASSERT_EQ(GetACP(), locale->ansiCodePage) << "the code page is not the one LC_ALL asked for";
+    const std::string expected = GetACP() == 936 ? std::string(kChineseDisplayName) : "?????? 2.0";
     EXPECT_EQ(ReadMachineRegistryText(machineRegistry(), keyPathOf("Vela(2.0)"), kDisplayNameValue, messages),
               expected);
     EXPECT_TRUE(IsEditionInstalled("Vela(2.0)", machineRegistry(), messages));

@@ -1,6 +1,7 @@
 // Dates under the user's regional settings, as Wine derives them from the Unix locale
 // (ctest runs these cases under C.UTF-8 = en-US and zh_CN.UTF-8 = zh-CN).
 #include "period/regional_dates.h"
+#include "wine_locale.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -21,15 +22,22 @@ const UserSetting kSettings[] = {
     {L"zh-CN", "2008/4/15", {"2008/04/15"}},
 };
 
+// The setting of the locale this case runs under, which Wine must have made the user's.
 const UserSetting& currentSetting()
 {
+    const auto expected = testing::expectedWineLocale();
+    if (!expected) {
+        ADD_FAILURE() << "no expectations for this LC_ALL; run under LC_ALL=C.UTF-8 or zh_CN.UTF-8";
+        return kSettings[0];
+    }
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+    EXPECT_EQ(std::wstring(name), expected->name) << "the user's locale is not the one LC_ALL asked for";
     for (const UserSetting& setting : kSettings) {
-        if (std::wstring(name) == setting.localeName)
+        if (expected->name == setting.localeName)
             return setting;
     }
-    ADD_FAILURE() << "no expectations for this user locale; run under LC_ALL=C.UTF-8 or zh_CN.UTF-8";
+    ADD_FAILURE() << "no setting for the expected locale";
     return kSettings[0];
 }
 
