@@ -5,12 +5,16 @@ Running under Wine proves nothing here: Wine exports every function whatever Win
 version it reports. The proof is in each file's headers and import tables:
 - a 32-bit image (PE32, i386) whose operating-system and subsystem versions are at most 6.1;
 - every DLL it imports is in the package or one that Windows 7 SP1 has (WINDOWS7_DLLS);
-- no function it imports from Windows came later than Windows 7 (LATER_FUNCTIONS);
-- the programs ask for address-space randomisation, no execution from data pages, and the
-  whole 4 GB on 64-bit Windows.
+- every function it imports from Windows, by name or by ordinal, ordinary or delay-loaded,
+  is on the list of those checked against Windows 7 SP1 (windows7_imports.py): a new
+  import fails until someone has checked it and added it with where that fact comes from;
+- every file asks for address-space randomisation, with the relocations that make it
+  possible, and for no execution from data pages; the programs also for the whole 4 GB on
+  64-bit Windows.
 The same checks run on probes made here to break them, so the test shows it can fail."""
 import argparse
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -18,6 +22,8 @@ import tempfile
 import unittest
 import zipfile
 from dataclasses import dataclass, field
+
+from windows7_imports import WINDOWS7_IMPORTS
 
 WINDOWS7 = (6, 1)
 
@@ -95,9 +101,11 @@ LATER_FUNCTIONS = {
 
 IMAGE_FILE_MACHINE_I386 = 0x14C
 PE32_MAGIC = 0x10B
+IMAGE_FILE_RELOCS_STRIPPED = 0x1
 IMAGE_FILE_LARGE_ADDRESS_AWARE = 0x20
 IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x40
 IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x100
+DELAY_DESCRIPTOR_RVA_BASED = 0x1
 
 
 @dataclass
@@ -108,7 +116,9 @@ class PeImage:
     dll_characteristics: int
     os_version: tuple
     subsystem_version: tuple
-    imports: dict = field(default_factory=dict)  # DLL name as written -> imported function names
+    has_relocations: bool
+    imports: dict = field(default_factory=dict)  # DLL name as written -> names, "#N" for an ordinal
+    delay_imports: dict = field(default_factory=dict)  # the same, loaded on first call
 
 
 def read_pe(path):
@@ -131,6 +141,9 @@ def read_pe(path):
     section_table = optional + optional_size
     spans = [struct.unpack_from("<IIII", data, section_table + 40 * i + 8) for i in range(sections)]
 
+    def directory(index):
+        return struct.unpack_from("<II", data, directories + 8 * index)
+
     def offset(rva):
         for virtual_size, virtual_address, raw_size, raw_pointer in spans:
             if virtual_address <= rva < virtual_address + max(virtual_size, raw_size):
@@ -151,8 +164,10 @@ def read_pe(path):
             found.append(f"#{entry & 0xFFFF}" if entry & ordinal_flag else text((entry & 0x7FFFFFFF) + 2))
             at += width
 
-    image = PeImage(machine, magic, characteristics, dll_characteristics, os_version, subsystem_version)
-    import_rva = struct.unpack_from("<I", data, directories + 8 * 1)[0]
+    relocation_rva, relocation_size = directory(5)
+    image = PeImage(machine, magic, characteristics, dll_characteristics, os_version, subsystem_version,
+                    has_relocations=relocation_rva != 0 and relocation_size != 0)
+    import_rva = directory(1)[0]
     if import_rva:
         at = offset(import_rva)
         while True:
@@ -161,16 +176,44 @@ def read_pe(path):
                 break
             image.imports.setdefault(text(name), []).extend(names(lookup or address))
             at += 20
-    delay_rva = struct.unpack_from("<I", data, directories + 8 * 13)[0]
-    if delay_rva:
-        at = offset(delay_rva)
-        while True:
-            _, name, _, _, lookup = struct.unpack_from("<IIIII", data, at)
-            if name == 0:
-                break
-            image.imports.setdefault(text(name), []).extend(names(lookup))
-            at += 32
+    for name, lookup in delay_descriptors(data, directory(13)[0], offset, text, names):
+        image.delay_imports.setdefault(name, []).extend(lookup)
     return image
+
+
+def delay_descriptors(data, directory_rva, offset, text, names):
+    """The delay-loaded DLLs and their functions. GNU ld leaves the delay-import directory
+    empty (an import library from dlltool --output-delaylib brings its descriptors as
+    data, and its own helper reads them), so the descriptors are also looked for in the
+    whole image: attributes 1 (addresses relative), then the relative addresses of the
+    DLL's name, its handle, its address table and its name table; only one whose name is
+    a DLL's and whose name table reads counts."""
+    found = {}
+
+    def descriptor(at):
+        attributes, name, handle, address_table, name_table = struct.unpack_from("<IIIII", data, at)
+        if attributes != DELAY_DESCRIPTOR_RVA_BASED or 0 in (name, handle, address_table, name_table):
+            return None
+        try:
+            dll = text(name)
+            if not dll.lower().endswith(".dll") or not dll.isprintable():
+                return None
+            functions = names(name_table)
+        except (ValueError, UnicodeDecodeError, IndexError):
+            return None
+        return (dll, functions) if functions and all(f.isprintable() for f in functions) else None
+
+    if directory_rva:
+        at = offset(directory_rva)
+        while (entry := descriptor(at)) is not None:
+            found[at] = entry
+            at += 32
+    at = data.find(b"\x01\0\0\0")
+    while at != -1 and at + 32 <= len(data):
+        if at % 4 == 0 and at not in found and (entry := descriptor(at)) is not None:
+            found[at] = entry
+        at = data.find(b"\x01\0\0\0", at + 1)
+    return list(found.values())
 
 
 def windows7_problems(path, package_dlls, program=False):
@@ -182,21 +225,30 @@ def windows7_problems(path, package_dlls, program=False):
     for what, version in (("operating-system", image.os_version), ("subsystem", image.subsystem_version)):
         if version > WINDOWS7:
             problems.append(f"{what} version {version[0]}.{version[1]} is above Windows 7's 6.1")
-    for dll, functions in sorted(image.imports.items()):
-        key = dll.lower()
-        if key in package_dlls:
-            continue
-        if key not in WINDOWS7_DLLS:
-            problems.append(f"imports {dll}, which is neither in the package nor part of Windows 7 SP1")
-            continue
-        for function in functions:
-            if function in LATER_FUNCTIONS:
-                problems.append(f"imports {function} from {dll}, which came with {LATER_FUNCTIONS[function]}")
+    for table, how in ((image.imports, ""), (image.delay_imports, " (delay-loaded)")):
+        for dll, functions in sorted(table.items()):
+            key = dll.lower()
+            if key in package_dlls:
+                continue
+            if key not in WINDOWS7_DLLS:
+                problems.append(f"imports {dll}{how}, which is neither in the package nor part of Windows 7 SP1")
+                continue
+            checked = WINDOWS7_IMPORTS.get(key, {})
+            for function in functions:
+                what = f"ordinal {function[1:]}" if function.startswith("#") else function
+                if function in LATER_FUNCTIONS:
+                    problems.append(f"imports {what} from {dll}{how}, which came with {LATER_FUNCTIONS[function]}")
+                elif function not in checked:
+                    problems.append(f"imports {what} from {dll}{how}, which is not on the list of functions "
+                                    "checked against Windows 7 SP1 (windows7_imports.py)")
+    wanted = [(image.dll_characteristics, IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE, "--dynamicbase"),
+              (image.dll_characteristics, IMAGE_DLLCHARACTERISTICS_NX_COMPAT, "--nxcompat")]
     if program:
-        wanted = ((image.dll_characteristics, IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE, "--dynamicbase"),
-                  (image.dll_characteristics, IMAGE_DLLCHARACTERISTICS_NX_COMPAT, "--nxcompat"),
-                  (image.characteristics, IMAGE_FILE_LARGE_ADDRESS_AWARE, "--large-address-aware"))
-        problems += [f"not linked with {flag}" for bits, flag_bit, flag in wanted if not bits & flag_bit]
+        wanted.append((image.characteristics, IMAGE_FILE_LARGE_ADDRESS_AWARE, "--large-address-aware"))
+    problems += [f"not linked with {flag}" for bits, flag_bit, flag in wanted if not bits & flag_bit]
+    # Without relocations Windows cannot move the image, whatever its flag asks.
+    if not image.has_relocations or image.characteristics & IMAGE_FILE_RELOCS_STRIPPED:
+        problems.append("has no relocations, so Windows cannot place it at a random address")
     return problems
 
 
@@ -246,17 +298,76 @@ int main(void)
 """
 
 
+# Programs and DLLs that a Windows 7 SP1 loads, except for the one thing each is made to get
+# wrong. The clean program does what the package's programs do at start-up.
+CLEAN_SOURCE = r"""
+#include <windows.h>
+int main(void) { return (int)GetLastError(); }
+"""
+CLEAN_DLL_SOURCE = r"""
+#include <windows.h>
+__declspec(dllexport) DWORD probe(void) { return GetLastError(); }
+"""
+# Later functions that the old list of banned names did not know: only the allow-list finds them.
+UNLISTED_SOURCE = r"""
+#include <windows.h>
+DPI_AWARENESS_CONTEXT WINAPI GetThreadDpiAwarenessContext(void);
+UINT_PTR WINAPI SetCoalescableTimer(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
+int main(void)
+{
+    SetCoalescableTimer(NULL, 0, 10, NULL, 0);
+    return GetThreadDpiAwarenessContext() != NULL;
+}
+"""
+# WSAStartup imported by its ordinal, 115, as an import library from a .def file can.
+ORDINAL_DEF = "LIBRARY ws2_32.dll\nEXPORTS\nWSAStartup@8 @115 NONAME\n"
+ORDINAL_SOURCE = r"""
+#include <winsock2.h>
+int main(void) { WSADATA data; return WSAStartup(MAKEWORD(2, 2), &data); }
+"""
+# GetDpiForWindow (Windows 10 1607) loaded on first call, through an import library that
+# dlltool made with --output-delaylib: not in the ordinary import table at all.
+DELAYED_DEF = "LIBRARY user32.dll\nEXPORTS\nGetDpiForWindow@4\n"
+DELAYED_SOURCE = r"""
+#include <windows.h>
+int main(void) { return (int)GetDpiForWindow(NULL); }
+"""
+
+
 class TheCheckCanFail(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="windows7-probe-")
-        source = os.path.join(cls.folder, "probe.c")
-        with open(source, "w") as f:
-            f.write(PROBE_SOURCE)
-        cls.newer = os.path.join(cls.folder, "newer.exe")
-        subprocess.run(["i686-w64-mingw32-gcc", "-D_WIN32_WINNT=0x0A00", "-o", cls.newer, source,
-                        "-lsynchronization", "-Wl,--major-os-version,10", "-Wl,--minor-os-version,0",
-                        "-Wl,--major-subsystem-version,10", "-Wl,--minor-subsystem-version,0"], check=True)
+        cls.newer = cls.build("newer.exe", PROBE_SOURCE, "-D_WIN32_WINNT=0x0A00", "-lsynchronization",
+                              "-Wl,--major-os-version,10", "-Wl,--minor-os-version,0",
+                              "-Wl,--major-subsystem-version,10", "-Wl,--minor-subsystem-version,0")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    @classmethod
+    def build(cls, name, source, *options, folder=None):
+        """Compiles source into folder (the probes' own by default) as name."""
+        folder = folder or cls.folder
+        os.makedirs(folder, exist_ok=True)
+        source_file = os.path.join(cls.folder, name + ".c")
+        with open(source_file, "w") as f:
+            f.write(source)
+        output = os.path.join(folder, name)
+        shared = ["-shared"] if name.endswith(".dll") else []
+        subprocess.run(["i686-w64-mingw32-gcc", *shared, "-o", output, source_file, *options], check=True)
+        return output
+
+    @classmethod
+    def import_library(cls, name, definition, *options):
+        """An import library made by dlltool from a .def file."""
+        definition_file = os.path.join(cls.folder, name + ".def")
+        with open(definition_file, "w") as f:
+            f.write(definition)
+        library = os.path.join(cls.folder, name)
+        subprocess.run(["i686-w64-mingw32-dlltool", "-d", definition_file, "-k", *options], check=True)
+        return library
 
     def test_a_program_made_for_windows10_fails_on_every_count(self):
         problems = windows7_problems(self.newer, set(), program=True)
@@ -269,6 +380,67 @@ class TheCheckCanFail(unittest.TestCase):
         ]
         for line in expected:
             self.assertIn(line, problems)
+
+    def test_the_clean_probes_pass(self):
+        program = self.build("clean.exe", CLEAN_SOURCE, "-Wl,--large-address-aware")
+        library = self.build("clean.dll", CLEAN_DLL_SOURCE)
+        self.assertEqual(windows7_problems(program, set(), program=True), [])
+        self.assertEqual(windows7_problems(library, set()), [])
+
+    def test_a_later_function_that_is_not_on_the_list_fails(self):
+        program = self.build("unlisted.exe", UNLISTED_SOURCE, "-Wl,--large-address-aware")
+        problems = windows7_problems(program, set(), program=True)
+        for function in ("GetThreadDpiAwarenessContext", "SetCoalescableTimer"):
+            self.assertIn(f"imports {function} from USER32.dll, which is not on the list of functions checked "
+                          "against Windows 7 SP1 (windows7_imports.py)", problems)
+
+    def test_an_import_by_ordinal_fails_unless_listed(self):
+        library = self.import_library("libordinal.a", ORDINAL_DEF, "-l", os.path.join(self.folder, "libordinal.a"))
+        program = self.build("ordinal.exe", ORDINAL_SOURCE, library, "-Wl,--large-address-aware")
+        self.assertIn("#115", read_pe(program).imports["ws2_32.dll"])
+        self.assertIn("imports ordinal 115 from ws2_32.dll, which is not on the list of functions checked "
+                      "against Windows 7 SP1 (windows7_imports.py)", windows7_problems(program, set(), program=True))
+
+    def test_a_delay_loaded_later_function_is_found(self):
+        library = self.import_library("libdelayed.a", DELAYED_DEF, "-D", "user32.dll",
+                                      "--output-delaylib", os.path.join(self.folder, "libdelayed.a"))
+        program = self.build("delayed.exe", DELAYED_SOURCE, library, "-Wl,--large-address-aware")
+        image = read_pe(program)
+        self.assertNotIn("user32.dll", {dll.lower() for dll in image.imports}, "only delay-loaded")
+        self.assertEqual(image.delay_imports, {"user32.dll": ["GetDpiForWindow"]})
+        self.assertIn("imports GetDpiForWindow from user32.dll (delay-loaded), which came with Windows 10 1607",
+                      windows7_problems(program, set(), program=True))
+
+    def test_a_bad_dll_in_a_subfolder_of_the_package_is_found(self):
+        package = os.path.join(self.folder, "package")
+        self.build("famenu-probe.exe", CLEAN_SOURCE, "-Wl,--large-address-aware", folder=package)
+        self.build("clean.dll", CLEAN_DLL_SOURCE, folder=package)
+        self.build("bad.dll", UNLISTED_SOURCE.replace("int main(void)", "__declspec(dllexport) int probe(void)"),
+                   folder=os.path.join(package, "platforms"))
+        found, checked = package_problems(package)
+        self.assertEqual(checked, 3)
+        self.assertEqual(list(found), [os.path.join("platforms", "bad.dll")])
+
+    def test_every_dll_asks_for_randomisation_and_no_execute_and_can_be_moved(self):
+        cases = [
+            ("without randomisation", ["-Wl,--disable-dynamicbase"], "not linked with --dynamicbase"),
+            ("without no-execute", ["-Wl,--disable-nxcompat"], "not linked with --nxcompat"),
+        ]
+        for name, options, problem in cases:
+            with self.subTest(name):
+                library = self.build(name.replace(" ", "-") + ".dll", CLEAN_DLL_SOURCE, *options)
+                self.assertEqual(windows7_problems(library, set()), [problem])
+        # The flag alone, its relocation directory gone as a careless strip leaves it: Windows
+        # loads such an image at its preferred address.
+        with open(self.build("stripped.dll", CLEAN_DLL_SOURCE), "rb") as f:
+            data = bytearray(f.read())
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        struct.pack_into("<II", data, pe + 24 + 96 + 8 * 5, 0, 0)
+        stripped = os.path.join(self.folder, "stripped-relocations.dll")
+        with open(stripped, "wb") as f:
+            f.write(data)
+        self.assertEqual(windows7_problems(stripped, set()),
+                         ["has no relocations, so Windows cannot place it at a random address"])
 
     def test_a_dll_shipped_in_the_package_is_not_asked_of_windows(self):
         shipped = {"api-ms-win-core-synch-l1-2-0.dll"}
@@ -284,6 +456,16 @@ class TheCheckCanFail(unittest.TestCase):
         with open(x64, "wb") as f:
             f.write(data)
         self.assertIn("not a 32-bit image (machine 0x8664, magic 0x10b)", windows7_problems(x64, set()))
+
+
+class TheListsAgree(unittest.TestCase):
+    def test_every_listed_function_is_of_a_windows7_dll_and_none_came_later(self):
+        self.assertLessEqual(set(WINDOWS7_IMPORTS), set(WINDOWS7_DLLS))
+        for dll, functions in WINDOWS7_IMPORTS.items():
+            with self.subTest(dll):
+                self.assertEqual(sorted(set(functions) & set(LATER_FUNCTIONS)), [])
+                for function, source in functions.items():
+                    self.assertRegex(source, r"^(symbols|docs|nt52|unverified): ", f"{function}: its source")
 
 
 def main():
