@@ -32,8 +32,8 @@ TEST(LoadHardening, LeavesOnlyTheProgramsFolderAndTheSystemToLoadFrom)
     // a name of its own.
     const HMODULE runtime = GetModuleHandleW(L"libgcc_s_dw2-1.dll");
     ASSERT_NE(runtime, nullptr) << "the test loads the compiler's runtime DLL";
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("famenu-load-hardening-" + std::to_string(GetCurrentProcessId()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("famenu-load-hardening-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(modulePath(runtime), folder / kPlantedDll,
                                std::filesystem::copy_options::overwrite_existing);
@@ -52,8 +52,10 @@ TEST(LoadHardening, LeavesOnlyTheProgramsFolderAndTheSystemToLoadFrom)
 
     EXPECT_FALSE(qEnvironmentVariableIsSet("QT_PLUGIN_PATH"));
     EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH"));
-    const QString programFolder = QFileInfo(QString::fromStdWString(modulePath(nullptr).wstring())).absolutePath();
-    EXPECT_EQ(QCoreApplication::libraryPaths().join(QLatin1Char('|')).toStdString(), programFolder.toStdString());
+    const QString programFolder =
+        QFileInfo(QString::fromStdWString(modulePath(nullptr).wstring())).absolutePath();
+    EXPECT_EQ(QCoreApplication::libraryPaths().join(QLatin1Char('|')).toStdString(),
+              programFolder.toStdString());
     const HMODULE after = LoadLibraryW(kPlantedDll);
     EXPECT_EQ(after, nullptr) << "a DLL of the current folder loaded by its bare name";
     if (after != nullptr)
