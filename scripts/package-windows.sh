@@ -84,9 +84,17 @@ readme_text() {
 登录 SQL Server，显示所选账套和年度的六个期间值，检测其中的不一致，并在您选择最后结账月份、
 确认已做好数据备份之后将其修复。修复前请务必备份账套数据。
 
+安装
+推荐使用安装程序 @DELIVERABLE@-windows.msi：它为所有用户安装到只有管理员才能修改的
+Program Files 文件夹，在开始菜单中添加快捷方式，并可在“程序和功能”中卸载；新版本会直接替换旧版本。
+脚本或组策略部署可静默安装：msiexec /i @DELIVERABLE@-windows.msi /qn，静默卸载：msiexec /x @DELIVERABLE@-windows.msi /qn。
+zip 包只可解压到只有管理员才能写入的文件夹：Windows 在程序启动前会从程序所在的文件夹加载 DLL，
+能写入该文件夹的任何人都可以借此让自己的代码随程序运行。
+
 运行
-解压后进入 @DELIVERABLE@ 文件夹，双击 @DELIVERABLE@.exe。本工具只在装有 W7 @EDITION@ 的
-计算机上运行；文件夹中的其他文件都是程序运行所需，请勿删除或移动。
+从开始菜单启动“ZorvikERP－固定资产菜单修复工具 @EDITION@”；使用 zip 包时，进入 @DELIVERABLE@
+文件夹，双击 @DELIVERABLE@.exe。本工具只在装有 W7 @EDITION@ 的计算机上运行；
+文件夹中的其他文件都是程序运行所需，请勿删除或移动。
 
 需要的 ODBC 驱动
 本工具通过 ODBC 连接 SQL Server，按以下顺序使用本机已安装的第一个驱动：
