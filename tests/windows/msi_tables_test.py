@@ -144,7 +144,7 @@ def main():
     parser.add_argument("--dist", help="the folder of the packages (scripts/package-windows.sh)")
     parser.add_argument("--editions", help="famenu-editions' table: NAME<TAB>EDITION<TAB>NUMBER per line, in a file")
     parser.add_argument("--publisher", help="the company of the deployment settings the packages were built with")
-    args, unittest_args = parser.parse_known_args()
+    args = parser.parse_args()
     cases = [InstallerCodesTest]
     if args.dist:
         PackageInstallersTest.dist = os.path.abspath(args.dist)

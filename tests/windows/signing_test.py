@@ -173,7 +173,7 @@ def main():
     parser.add_argument("--dist", help="the folder of the signed packages (scripts/package-windows.sh)")
     parser.add_argument("--key-dir", help="the key they were signed with (make_signing_key.sh)")
     parser.add_argument("--build", help="the Windows build they were made from")
-    args, unittest_args = parser.parse_known_args()
+    args = parser.parse_args()
     cases = [SignWindowsTest]
     if args.dist:
         PackageSignaturesTest.dist = os.path.abspath(args.dist)
