@@ -154,9 +154,12 @@ class InstalledProgramEndToEndTest(WineEndToEndTest):
         msi = os.path.join(os.path.dirname(cls.package), f"{DELIVERABLE}-windows.msi")
         if msiexec(cls.registered, "/i", msi) != 0:
             raise RuntimeError(f"{msi} did not install")
-        cls.program_folder = os.path.join(WinePrefixPaths(cls.registered).program_files,
-                                          f"{FOLDER_TITLE} {edition_of(cls.program_folder)}")
+        cls.installed_folder = f"{FOLDER_TITLE} {edition_of(cls.program_folder)}"
+        cls.program_folder = os.path.join(WinePrefixPaths(cls.registered).program_files, cls.installed_folder)
         cls.executable = os.path.join(cls.program_folder, DELIVERABLE + ".exe")
+
+    def program_folder_seen_by_windows(self):
+        return f"C:\\Program Files\\{self.installed_folder}\\"  # a 32-bit prefix
 
 
 def main():
