@@ -21,8 +21,9 @@ set(FAMENU_DEPLOYMENT_TEXT_KEYS thanks service company hotline website)
 # The room each text has on the welcome window, in columns of half a Chinese character: the
 # wrapping paragraphs in the window's 9-point 宋体 (90 twips a column, 2 and 3 lines of
 # 7800 twips), the contact lines in 10.5-point bold 黑体 (105 twips a column) from where each
-# label starts to the window's right edge (8700 twips); a line is kept one character short
-# of its width, since a line break cannot always fall on the last column.
+# label starts to the window's right edge (8700 twips). A paragraph's line is kept one
+# character short of its width, since a break cannot always fall on the last column; a
+# contact line keeps one column clear of the edge.
 set(FAMENU_DEPLOYMENT_ROOM_thanks 168)
 set(FAMENU_DEPLOYMENT_ROOM_service 252)
 set(FAMENU_DEPLOYMENT_ROOM_company 27)
