@@ -37,6 +37,10 @@ def main(folder):
     packages = load(folder, "packages.json")
     largest_mb = max(p["unzipped_bytes"] for p in packages.values()) / 1e6
     largest_zip_mb = max(p["zipped_bytes"] for p in packages.values()) / 1e6
+    msi_ratio = max(p["msi_bytes"] / p["zipped_bytes"] for p in packages.values())
+    largest_msi_mb = max(p["msi_bytes"] for p in packages.values()) / 1e6
+    signing = load(folder, "signing.json")
+    msi_install = load(folder, "msi_install_windows.json")
     rows = [
         (f"Cold start to the welcome window mapped (Xvfb, median of {cold['runs']})",
          f"{cold['median_ms']:.1f} ms (min {cold['min_ms']:.1f}, max {cold['max_ms']:.1f})", "< 150 ms",
@@ -56,6 +60,13 @@ def main(folder):
          "<= 1.2", windows_ratio <= 1.2),
         (f"Windows package per edition, unzipped (largest of {len(packages)})",
          f"{largest_mb:.1f} MB ({largest_zip_mb:.1f} MB zipped)", "<= 20 MB", largest_mb <= 20),
+        (f"MSI per edition, as a ratio to the edition's zip (largest of {len(packages)})",
+         f"{msi_ratio:.3f} (largest MSI {largest_msi_mb:.1f} MB)", "<= 1.05", msi_ratio <= 1.05),
+        (f"Signing all {len(packages)} packages with a key in a software token ({signing['files']} files: "
+         f"every .exe and .dll, each distinct one once, and every MSI)",
+         f"{signing['seconds']:.1f} s", "< 30 s", signing["seconds"] < 30),
+        ("Silent install of an MSI under 32-bit Wine (Windows 7), to the installed program's welcome window mapped",
+         f"{msi_install['median_ms'] / 1000:.1f} s", "reported", True),
         ("Login OK to the main window shown (in-process, offscreen, loopback)",
          f"{median_ms(in_process, 'LoginOkToMainWindowShown'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LoginOkToMainWindowShown") < 30),

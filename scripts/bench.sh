@@ -62,7 +62,32 @@ run cold_start_windows.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp"
   "$build/benchmarks/famenu_bench_cold_start" "$runs" $wine "$folder/famenu-repair-12.exe"
 run cold_start_bare_qt.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   "$build/benchmarks/famenu_bench_cold_start" "$runs" $wine "$folder/famenu_bare_qt_window.exe"
+# The MSI installed silently and its program started, once: from msiexec to the welcome window.
+# The paths reach Wine as UTF-8 (C.UTF-8), the folder's name being Chinese.
+installed="$WINEPREFIX/drive_c/Program Files/固定资产菜单修复工具 $edition/famenu-repair-12.exe"
+run msi_install_windows.json env LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  "$build/benchmarks/famenu_bench_cold_start" 1 /bin/bash -c \
+  "$wine msiexec /i 'Z:$PWD/dist/famenu-repair-12-windows.msi' /qn && exec $wine \"\$0\"" "$installed"
 /usr/lib/wine/wineserver -k
 run packages.json "$python" benchmarks/package_sizes.py dist/*-windows.zip
+
+# Signing all seven packages as scripts/package-windows.sh does (the programs and DLLs, then the
+# MSIs), with a throw-away key in a software token.
+sign_all() {
+  local folder=$out/signing started files
+  bash tests/windows/make_signing_key.sh "$out/signing-key"
+  source "$out/signing-key/signing.env"
+  mkdir -p "$folder"
+  for zip_file in dist/*-windows.zip; do unzip -q "$zip_file" -d "$folder"; done
+  cp dist/*-windows.msi "$folder/"
+  mapfile -d '' images < <(find "$folder" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+  started=$(date +%s.%N)
+  bash scripts/sign-windows.sh "${signing_options[@]}" "${images[@]}" >&2
+  bash scripts/sign-windows.sh "${signing_options[@]}" "$folder"/*.msi >&2
+  files=$((${#images[@]} + $(ls "$folder"/*.msi | wc -l)))
+  awk -v started="$started" -v ended="$(date +%s.%N)" -v files="$files" \
+    'BEGIN { printf "{\"seconds\": %.2f, \"files\": %d}\n", ended - started, files }'
+}
+run signing.json sign_all
 echo
 "$python" benchmarks/print_table.py "$out"

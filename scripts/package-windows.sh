@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
-# One zip per edition for a Windows administrator: unzip, run the program inside.
-#   scripts/package-windows.sh [WINDOWS_BUILD_DIR]      (default: build-win)
-# writes dist/famenu-repair-<edition>-windows.zip, each holding one folder with the 32-bit
-# executable, the Qt 5.15 DLLs and plugins it loads, the compiler's runtime DLLs, the licence
-# texts and 说明.txt; it runs on Windows 7 SP1 to 11, 32- and 64-bit
-# (tests/windows/windows7_loading_test.py proves it from the import tables). Every DLL that any file of the folder imports is either in the folder
-# or one of Windows' own; anything else stops the script.
+# The packages for Windows administrators, per edition: a zip to unzip and run, and an MSI to
+# install for all users.
+#   scripts/package-windows.sh [--deployment FILE] [SIGNING KEY] [WINDOWS_BUILD_DIR]
+# (default build dir: build-win). Writes dist/famenu-repair-<edition>-windows.zip, each
+# holding one folder with the 32-bit executable, the Qt 5.15 DLLs and plugins it loads, the
+# compiler's runtime DLLs, the licence texts and 说明.txt, and
+# dist/famenu-repair-<edition>-windows.msi, which installs that folder (scripts/windows-msi.py);
+# they run on Windows 7 SP1 to 11, 32- and 64-bit (tests/windows/windows7_loading_test.py
+# proves it from the import tables). Every DLL that any file of the folder imports is either in
+# the folder or one of Windows' own; anything else stops the script.
+# --deployment FILE builds the programs anew with that deployment settings file
+# (scripts/build-windows.sh). SIGNING KEY is what scripts/sign-windows.sh takes (a PKCS#11
+# module, key and certificate, or a PKCS#12 file, and a time-stamp server): every .exe and
+# .dll of the packages and every MSI is then signed; without it nothing is, and the script
+# says so. The packages reach dist/ only when all of them are made and signed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=$(realpath "${1:-build-win}")
+deployment='' signing=() build_arg=''
+while (($#)); do
+  case $1 in
+    --deployment) deployment=$(realpath "$2"); shift 2 ;;
+    --pkcs11-module | --key | --cert | --pkcs12 | --timestamp) signing+=("$1" "$2"); shift 2 ;;
+    -*) echo "package-windows: unknown option $1" >&2; exit 2 ;;
+    *) build_arg=$1; shift ;;
+  esac
+done
+build=$(realpath -m "${build_arg:-build-win}")
+if [[ -n $deployment ]]; then
+  bash scripts/build-windows.sh --deployment "$deployment" "$build" >&2
+fi
 qt=$(bash scripts/qt-windows.sh)
 dist=$root/dist
 objdump=i686-w64-mingw32-objdump
@@ -64,9 +84,17 @@ readme_text() {
 登录 SQL Server，显示所选账套和年度的六个期间值，检测其中的不一致，并在您选择最后结账月份、
 确认已做好数据备份之后将其修复。修复前请务必备份账套数据。
 
+安装
+推荐使用安装程序 @DELIVERABLE@-windows.msi：它为所有用户安装到只有管理员才能修改的
+Program Files 文件夹，在开始菜单中添加快捷方式，并可在“程序和功能”中卸载；新版本会直接替换旧版本。
+脚本或组策略部署可静默安装：msiexec /i @DELIVERABLE@-windows.msi /qn，静默卸载：msiexec /x @DELIVERABLE@-windows.msi /qn。
+zip 包只可解压到只有管理员才能写入的文件夹：Windows 在程序启动前会从程序所在的文件夹加载 DLL，
+能写入该文件夹的任何人都可以借此让自己的代码随程序运行。
+
 运行
-解压后进入 @DELIVERABLE@ 文件夹，双击 @DELIVERABLE@.exe。本工具只在装有 W7 @EDITION@ 的
-计算机上运行；文件夹中的其他文件都是程序运行所需，请勿删除或移动。
+从开始菜单启动“ZorvikERP－固定资产菜单修复工具 @EDITION@”；使用 zip 包时，进入 @DELIVERABLE@
+文件夹，双击 @DELIVERABLE@.exe。本工具只在装有 W7 @EDITION@ 的计算机上运行；
+文件夹中的其他文件都是程序运行所需，请勿删除或移动。
 
 需要的 ODBC 驱动
 本工具通过 ODBC 连接 SQL Server，按以下顺序使用本机已安装的第一个驱动：
@@ -85,9 +113,16 @@ TEXT
 editions=$(bash cmake/wine-run.sh "$build/wineprefix" "$build/bin/famenu-editions.exe")
 [[ -n $editions ]] || { echo "package-windows: famenu-editions.exe printed no edition" >&2; exit 1; }
 
-mkdir -p "$dist"
+# What the installers show: the version the build was configured with and the publisher of its
+# deployment settings (the welcome window's company).
+cache=$build/CMakeCache.txt
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cache")
+settings=$(sed -n 's/^FAMENU_DEPLOYMENT_FILE:FILEPATH=//p' "$cache")
+publisher=$(cmake -DFAMENU_DEPLOYMENT_FILE="$settings" -DPRINT=company -P cmake/Deployment.cmake)
+
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/dist"
 
 while IFS=$'\t' read -r deliverable edition number; do
   exe=$build/bin/$deliverable.exe
@@ -113,8 +148,15 @@ while IFS=$'\t' read -r deliverable edition number; do
     readme_text | sed -e "s/@EDITION@/$edition/g" -e "s/@NUMBER@/$number/g" \
       -e "s/@DELIVERABLE@/$deliverable/g" -e 's/$/\r/'
   } >"$folder/说明.txt"
+done <<<"$editions"
 
-  zip_file=$dist/$deliverable-windows.zip
+# Every program and DLL of every package, signed before it is packed (or said to be unsigned).
+mapfile -d '' images < <(find "$stage" -path "$stage/dist" -prune -o -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+bash scripts/sign-windows.sh "${signing[@]}" "${images[@]}"
+
+while IFS=$'\t' read -r deliverable edition number; do
+  folder=$stage/$deliverable
+  zip_file=$stage/dist/$deliverable-windows.zip
   python3 - "$stage" "$deliverable" "$zip_file" <<'PY'
 # Entries sorted and dated alike, so the same build gives the same zip; names in UTF-8
 # (Python marks them so), which Windows' own unzip reads.
@@ -123,15 +165,28 @@ stage, folder, target = sys.argv[1:]
 paths = []
 for base, dirs, files in os.walk(os.path.join(stage, folder)):
     paths += [os.path.join(base, f) for f in files]
-with zipfile.ZipFile(target + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
     for path in sorted(paths):
         info = zipfile.ZipInfo(os.path.relpath(path, stage), (2026, 1, 1, 0, 0, 0))
         info.compress_type = zipfile.ZIP_DEFLATED
         info.external_attr = 0o644 << 16
         with open(path, "rb") as data:
             archive.writestr(info, data.read())
-os.replace(target + ".part", target)
 PY
-  unzipped=$(du -sb "$folder" | cut -f1)
-  echo "package-windows: $zip_file ($((unzipped / 1024 / 1024)) MB unzipped, $(($(stat -c %s "$zip_file") / 1024 / 1024)) MB zipped)"
+  python3 scripts/windows-msi.py --folder "$folder" --edition "$edition" --version "$version" \
+    --publisher "$publisher" --output "$stage/dist/$deliverable-windows.msi"
+done <<<"$editions"
+mapfile -d '' installers < <(find "$stage/dist" -name '*.msi' -print0)
+bash scripts/sign-windows.sh "${signing[@]}" "${installers[@]}"
+
+# All made and signed: into dist/ together.
+mkdir -p "$dist"
+while IFS=$'\t' read -r deliverable edition number; do
+  for made in "$stage/dist/$deliverable-windows".{zip,msi}; do
+    mv "$made" "$dist/"
+  done
+  unzipped=$(du -sb "$stage/$deliverable" | cut -f1)
+  zip_file=$dist/$deliverable-windows.zip
+  echo "package-windows: $zip_file ($((unzipped / 1024 / 1024)) MB unzipped, $(($(stat -c %s "$zip_file") / 1024 / 1024)) MB zipped)," \
+    "$(($(stat -c %s "$dist/$deliverable-windows.msi") / 1024 / 1024)) MB as MSI"
 done <<<"$editions"

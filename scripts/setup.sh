@@ -19,8 +19,11 @@ if [[ "${1:-}" == "--wine" ]]; then
   # The Windows programs are 32-bit: the i686 compiler, 32-bit Wine beside the 64-bit one,
   # and the 32-bit ODBC libraries behind Wine's 32-bit odbc32.dll. dpkg-source unpacks Qt's
   # source with Debian's patches; Qt 5's Chinese translations ship in the packages.
+  # The packages are signed with osslsigncode (a key on a PKCS#11 token: the OpenSSL engine;
+  # softhsm2 holds the tests' throw-away key) and made into MSIs with wixl (msiinfo reads them back).
   packages+=(wine64 wine32:i386 libodbc2:i386 tdsodbc:i386 g++-mingw-w64-i686-posix
-    mingw-w64-i686-dev dpkg-dev qttranslations5-l10n zip unzip)
+    mingw-w64-i686-dev dpkg-dev qttranslations5-l10n zip unzip
+    osslsigncode libengine-pkcs11-openssl softhsm2 msitools wixl)
 fi
 
 missing=()

@@ -4,10 +4,13 @@
 #   scripts/test-windows.sh LINUX_BUILD_DIR
 # 1. the lower layer's Windows tests and the window tests (offscreen), with ctest, in a
 #    64-bit prefix (a 32-bit program on 64-bit Windows: the registry's 32-bit view);
-# 2. the packages (scripts/package-windows.sh), the proof from their import tables that every
-#    file in them loads on Windows 7 SP1 (tests/windows/windows7_loading_test.py), and one of
-#    them unzipped and driven end to end in a 32-bit prefix that reports Windows 7 SP1, on an
-#    X server of its own (tests/e2e/wine_end_to_end_test.py).
+# 2. the packages (scripts/package-windows.sh), signed with a throw-away key in a software
+#    token, the proof from their import tables that every file in them loads on Windows 7 SP1
+#    (tests/windows/windows7_loading_test.py), every signature verified
+#    (tests/windows/signing_test.py), the MSIs' tables read back (tests/windows/msi_tables_test.py),
+#    one zip unzipped and driven end to end in a 32-bit prefix that reports Windows 7 SP1, on an
+#    X server of its own (tests/e2e/wine_end_to_end_test.py), and its MSI installed, run,
+#    upgraded and removed in that prefix and a 64-bit one (tests/e2e/wine_msi_test.py).
 # LINUX_BUILD_DIR is a Linux build holding the SQL Server stand-in, which the programs
 # reach through Wine's odbc32 -> the host's unixODBC -> FreeTDS. The Wine prefixes are
 # thrown away and made anew on every run (build-win/wineprefix, never ~/.wine).
@@ -107,15 +110,30 @@ ctest_status=${PIPESTATUS[0]}
 # import tables, unzipped and driven end to end.
 "$wineserver" -k 2>/dev/null
 e2e_status=1
-if bash scripts/package-windows.sh "$build"; then
+# Signed with a throw-away key in a software token made here, as a deployer's key on a token.
+bash tests/windows/make_signing_key.sh "$work/signing-key"
+source "$work/signing-key/signing.env"
+if bash scripts/package-windows.sh "${signing_options[@]}" "$build"; then
   python=$(system_python)
   PYTHONDONTWRITEBYTECODE=1 "$python" tests/windows/windows7_loading_test.py dist/*-windows.zip 2>&1 |
     tee "$work/e2e.log"
   loading_status=${PIPESTATUS[0]}
+  PYTHONDONTWRITEBYTECODE=1 "$python" tests/windows/signing_test.py --dist dist --key-dir "$work/signing-key" \
+    --build "$build" 2>&1 | tee -a "$work/e2e.log"
+  signing_status=${PIPESTATUS[0]}
+  bash cmake/wine-run.sh "$build/wineprefix" "$build/bin/famenu-editions.exe" >"$work/editions"
+  deployment_file=$(sed -n "s/^FAMENU_DEPLOYMENT_FILE:FILEPATH=//p" "$build/CMakeCache.txt")
+  publisher=$(cmake -DFAMENU_DEPLOYMENT_FILE="$deployment_file" -DPRINT=company -P cmake/Deployment.cmake)
+  PYTHONDONTWRITEBYTECODE=1 "$python" tests/windows/msi_tables_test.py --dist dist --editions "$work/editions" \
+    --publisher "$publisher" 2>&1 | tee -a "$work/e2e.log"
+  msi_status=${PIPESTATUS[0]}
   PYTHONDONTWRITEBYTECODE=1 "$python" tests/e2e/wine_end_to_end_test.py \
     --package dist/famenu-repair-12-windows.zip --standin "$standin" --source-dir . 2>&1 |
     tee -a "$work/e2e.log"
-  e2e_status=$((PIPESTATUS[0] | loading_status))
+  e2e_status=$((PIPESTATUS[0] | loading_status | signing_status | msi_status))
+  PYTHONDONTWRITEBYTECODE=1 "$python" tests/e2e/wine_msi_test.py --dist dist --standin "$standin" \
+    --source-dir . 2>&1 | tee -a "$work/e2e.log"
+  e2e_status=$((PIPESTATUS[0] | e2e_status))
 fi
 set -e
 
@@ -132,11 +150,12 @@ unexpected=$(bash "$root/scripts/check-skips.sh" "$work/ctest.log")
 e2e_passed=$(grep -cE ' \.\.\. ok$' "$work/e2e.log" 2>/dev/null || true)
 e2e_failed=$(grep -cE ' \.\.\. (FAIL|ERROR|skipped.*)$' "$work/e2e.log" 2>/dev/null || true)
 ((e2e_status == 0 || e2e_failed > 0)) || e2e_failed=1
-# Both Python stages report "Ran N tests"; one that ran none proves nothing.
+# Every Python stage reports "Ran N tests"; one that ran none proves nothing.
+python_stages=5
 stages_run=$(grep -cE '^Ran [1-9][0-9]* tests? in ' "$work/e2e.log" 2>/dev/null || true)
-if ((stages_run != 2)); then
-  echo "test-windows: $((2 - stages_run)) of the two Python stages ran no test" >&2
-  e2e_failed=$((e2e_failed + 2 - stages_run))
+if ((stages_run != python_stages)); then
+  echo "test-windows: $((python_stages - stages_run)) of the $python_stages Python stages ran no test" >&2
+  e2e_failed=$((e2e_failed + python_stages - stages_run))
 fi
 if [[ -s $FAMENU_WINE_RERUNS ]]; then
   echo "test-windows: Wine's loader failed as a program ended, in $(wc -l <"$FAMENU_WINE_RERUNS") run(s):"

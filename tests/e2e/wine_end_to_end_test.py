@@ -127,12 +127,16 @@ class WineEndToEndTest(unittest.TestCase):
         self.assertEqual(self.standin.query("select sModelID from fa_VtsObject where iMonth=3 order by sModelID",
                                             "QMDATA_001_2008"), [["1"], ["2"], ["3"]])
 
+    def program_folder_seen_by_windows(self):
+        """The unzipped folder as Wine names it: on its drive Z:, the Unix root."""
+        return "Z:" + self.program_folder.replace("/", "\\") + "\\"
+
     def assert_loaded_only_from_the_package_and_windows(self, program):
         """Every DLL of the program's own came from the unzipped folder; the rest are Windows' own."""
         loaded = program.loaded_dlls()
         native = [path for path, kind in loaded if kind == "native"]
         self.assertTrue(any(ntpath.basename(p).lower() == "qt5widgets.dll" for p in native), loaded)
-        package = "z:" + self.program_folder.replace("/", "\\").lower() + "\\"
+        package = self.program_folder_seen_by_windows().lower()
         for path, kind in loaded:
             if kind == "native":
                 self.assertTrue(path.lower().startswith(package), f"{path} is not from the package")

@@ -17,6 +17,7 @@ from .processes import wait_until
 # The 32-bit loader, in a 32-bit prefix: the program is 32-bit, and the machines it is for
 # are often 32-bit Windows 7.
 WINE = "/usr/lib/wine/wine"
+WINE64 = "/usr/lib/wine/wine64"  # for a 64-bit prefix (the installer's tests)
 WINESERVER = "/usr/lib/wine/wineserver"
 # What Windows 7 SP1 answers to "ver".
 WINDOWS7_VERSION = "6.1.7601"
@@ -50,15 +51,16 @@ def unzip_package(zip_path, into):
 class WinePrefix:
     """A 32-bit prefix of the test's own that reports Windows 7 SP1, made once: fonts
     mapped, and the suite's edition registered as its 32-bit installer leaves it (or
-    nothing registered)."""
+    nothing registered). With arch "win64" a 64-bit one, for the installer's tests."""
 
-    def __init__(self, folder, env, source_dir, registered_edition):
+    def __init__(self, folder, env, source_dir, registered_edition, arch="win32"):
         self.path = tempfile.mkdtemp(prefix="wineprefix-", dir=folder)
         os.rmdir(self.path)  # Wine makes a 32-bit prefix only where no folder is yet
-        self.env = dict(env, WINEPREFIX=self.path, WINEARCH="win32", WINEDEBUG="-all", LC_ALL=LOCALE)
-        self._run(WINE, "wineboot", "-i")
+        self.arch, self.wine = arch, WINE if arch == "win32" else WINE64
+        self.env = dict(env, WINEPREFIX=self.path, WINEARCH=arch, WINEDEBUG="-all", LC_ALL=LOCALE)
+        self._run(self.wine, "wineboot", "-i")
         self._reg_add(r"HKCU\Software\Wine", "Version", "win7")
-        version = subprocess.run([WINE, "cmd", "/c", "ver"], env=self.env, check=True, capture_output=True,
+        version = subprocess.run([self.wine, "cmd", "/c", "ver"], env=self.env, check=True, capture_output=True,
                                  text=True, timeout=120).stdout
         if WINDOWS7_VERSION not in version:
             raise RuntimeError(f"the prefix should report Windows 7 SP1 ({WINDOWS7_VERSION}), reports {version!r}")
@@ -68,12 +70,13 @@ class WinePrefix:
             keys = subprocess.run(
                 ["bash", os.path.join(source_dir, "scripts", "make-wine-prefix.sh"), "--list-keys",
                  registered_edition], check=True, capture_output=True, text=True).stdout.split()
+            view = ("/reg:32",) if arch == "win64" else ()  # where the suite's 32-bit installer writes
             for key in keys:
-                self._reg_add("HKLM\\" + key, "DisplayName", f"W7 {registered_edition}")
+                self._reg_add("HKLM\\" + key, "DisplayName", f"W7 {registered_edition}", *view)
         self._run(WINESERVER, "-w")
 
     def _reg_add(self, key, name, data, *options):
-        self._run(WINE, "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", data, *options, "/f")
+        self._run(self.wine, "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", data, *options, "/f")
 
     def _run(self, *argv):
         subprocess.run(argv, env=self.env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
