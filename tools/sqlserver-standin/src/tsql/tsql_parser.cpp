@@ -10,12 +10,11 @@ namespace {
 
 // Words that cannot be a name without brackets.
 constexpr std::string_view kReservedWords[] = {
-    "ALL",     "AND",    "AS",     "ASC",      "BEGIN",   "BETWEEN",  "BY",     "CASE",
-    "COLLATE", "COMMIT", "CREATE", "DATABASE", "DEFAULT", "DELETE",   "DESC",   "DISTINCT",
-    "DROP",    "ELSE",   "END",    "EXISTS",   "FROM",    "GROUP",    "HAVING", "IF",
-    "IN",      "INSERT", "INTO",   "IS",       "JOIN",    "KEY",      "LIKE",   "NOT",
-    "NULL",    "ON",     "OR",     "ORDER",    "PRIMARY", "ROLLBACK", "SELECT", "SET",
-    "TABLE",   "THEN",   "TOP",    "UNION",    "UPDATE",  "VALUES",   "WHERE",
+    "ALL",    "AND",      "AS",      "ASC",    "BEGIN", "BETWEEN",  "BY",     "CASE",    "COLLATE",  "COMMIT",
+    "CREATE", "DATABASE", "DEFAULT", "DELETE", "DESC",  "DISTINCT", "DROP",   "ELSE",    "END",      "EXISTS",
+    "FROM",   "GROUP",    "HAVING",  "IF",     "IN",    "INNER",    "INSERT", "INTO",    "IS",       "JOIN",
+    "KEY",    "LIKE",     "NOT",     "NULL",   "ON",    "OR",       "ORDER",  "PRIMARY", "ROLLBACK", "SELECT",
+    "SET",    "TABLE",    "THEN",    "TOP",    "UNION", "UPDATE",   "VALUES", "WHERE",
 };
 
 // SET options accepted and ignored: they change nothing the engine does.
@@ -191,11 +190,22 @@ private:
             select.distinct = true;
         else
             acceptKeyword("ALL");
+        if (acceptKeyword("TOP"))
+            select.top = topCount();
         do {
             select.items.push_back(selectItem());
         } while (acceptSymbol(","));
-        if (acceptKeyword("FROM"))
+        if (acceptKeyword("FROM")) {
             select.from = tableRef();
+            const bool inner = acceptKeyword("INNER");
+            if (acceptKeyword("JOIN")) {
+                TableRef joined = tableRef();
+                expectKeyword("ON");
+                select.join = JoinClause{std::move(joined), expression()};
+            } else if (inner) {
+                fail();
+            }
+        }
         if (acceptKeyword("WHERE"))
             select.where = expression();
         if (acceptKeyword("ORDER")) {
@@ -210,6 +220,22 @@ private:
             } while (acceptSymbol(","));
         }
         return select;
+    }
+
+    // TOP n or TOP (n)
+    std::int64_t topCount()
+    {
+        const bool parenthesised = acceptSymbol("(");
+        const Token& token = advance();
+        std::int64_t count = 0;
+        const auto [end, error] =
+            std::from_chars(token.text.data(), token.text.data() + token.text.size(), count);
+        if (token.kind != TokenKind::Number || error != std::errc{} ||
+            end != token.text.data() + token.text.size())
+            fail();
+        if (parenthesised)
+            expectSymbol(")");
+        return count;
     }
 
     SelectItem selectItem()
