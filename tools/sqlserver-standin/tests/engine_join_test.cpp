@@ -28,16 +28,19 @@ INSERT INTO backupset (backup_set_id, media_set_id, name, database_name, backup_
 
 TEST_F(JoinTest, TheNewestBackupsFileComesFirstThroughTheJoin)
 {
-    EXPECT_EQ(query(*session_,
-                    "SELECT TOP 1 f.physical_device_name FROM msdb.dbo.backupset s JOIN msdb.dbo.backupmediafamily f "
-                    "ON f.media_set_id = s.media_set_id WHERE s.database_name = N'qmsystem' AND s.name = N'a' "
-                    "ORDER BY s.backup_finish_date DESC"),
-              (Rows{{"'/b/two.bak'"}}));
-    EXPECT_EQ(query(*session_,
-                    "SELECT TOP (5) backupset.backup_set_id, physical_device_name FROM msdb..backupset INNER JOIN "
-                    "msdb..backupmediafamily ON backupmediafamily.media_set_id = backupset.media_set_id "
-                    "ORDER BY 1"),
-              (Rows{{"1", "'/b/one.bak'"}, {"2", "'/b/two.bak'"}}));
+    EXPECT_EQ(
+        query(
+            *session_,
+            "SELECT TOP 1 f.physical_device_name FROM msdb.dbo.backupset s JOIN msdb.dbo.backupmediafamily f "
+            "ON f.media_set_id = s.media_set_id WHERE s.database_name = N'qmsystem' AND s.name = N'a' "
+            "ORDER BY s.backup_finish_date DESC"),
+        (Rows{{"'/b/two.bak'"}}));
+    EXPECT_EQ(
+        query(*session_,
+              "SELECT TOP (5) backupset.backup_set_id, physical_device_name FROM msdb..backupset INNER JOIN "
+              "msdb..backupmediafamily ON backupmediafamily.media_set_id = backupset.media_set_id "
+              "ORDER BY 1"),
+        (Rows{{"1", "'/b/one.bak'"}, {"2", "'/b/two.bak'"}}));
 }
 
 TEST_F(JoinTest, AColumnOfBothTablesMustBeQualified)

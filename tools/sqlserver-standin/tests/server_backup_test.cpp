@@ -55,7 +55,8 @@ protected:
     OdbcConnection& connect(std::string_view database = "master")
     {
         // The driver speaks the TDS version the server acknowledges, 7.1 for SQL Server 2000.
-        auto& client = *clients.emplace_back(std::make_unique<OdbcConnection>(connectionTo(*server, database)));
+        auto& client =
+            *clients.emplace_back(std::make_unique<OdbcConnection>(connectionTo(*server, database)));
         EXPECT_TRUE(client.connected()) << client.connectOutcome().describe();
         return client;
     }
@@ -85,8 +86,8 @@ TEST_F(BackupTest, ABackupRestoresTheDatabaseAsItWasAndItsPathIsInTheHistory)
     const std::vector<std::string> messages = texts(backup);
     ASSERT_GE(messages.size(), 6u) << backup.describe();
     EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + 4),
-              (std::vector<std::string>{"25 percent processed.", "50 percent processed.", "75 percent processed.",
-                                        "100 percent processed."}));
+              (std::vector<std::string>{"25 percent processed.", "50 percent processed.",
+                                        "75 percent processed.", "100 percent processed."}));
     EXPECT_TRUE(messages[4].starts_with("Processed ")) << messages[4];
     EXPECT_TRUE(messages[5].starts_with("BACKUP DATABASE successfully processed ")) << messages[5];
     ASSERT_TRUE(std::filesystem::exists(folder() / "shop.bak"));
@@ -109,7 +110,8 @@ TEST_F(BackupTest, ABackupRestoresTheDatabaseAsItWasAndItsPathIsInTheHistory)
 
 TEST_F(BackupTest, AnAbsoluteFileNameIsUsedAsGivenAndARestoreCanMakeANewDatabase)
 {
-    const auto file = std::filesystem::temp_directory_path() / ("standin-abs-" + std::to_string(::getpid()) + ".bak");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("standin-abs-" + std::to_string(::getpid()) + ".bak");
     std::filesystem::remove(file);
     OdbcConnection& client = connect();
     ASSERT_TRUE(client.execute(backupOf(file.string(), "INIT")).succeeded());
@@ -125,8 +127,8 @@ struct ExistingFileCase {
     const char* name;
     const char* existing;  // "backup": a backup with media name m1; otherwise the file's text
     const char* options;
-    int refusal;          // 0: written
-    int validSets;        // sets the file holds afterwards
+    int refusal;    // 0: written
+    int validSets;  // sets the file holds afterwards
 };
 
 void PrintTo(const ExistingFileCase& c, std::ostream* out)
@@ -159,8 +161,8 @@ TEST_P(ExistingFileTest, IsTreatedAsTheServerTreatsIt)
     }
     ASSERT_TRUE(outcome.succeeded()) << outcome.describe();
     for (int set = 1; set <= c.validSets + 1; ++set) {
-        const Outcome verified =
-            client.execute("RESTORE VERIFYONLY FROM DISK = N'existing.bak' WITH FILE = " + std::to_string(set));
+        const Outcome verified = client.execute(
+            "RESTORE VERIFYONLY FROM DISK = N'existing.bak' WITH FILE = " + std::to_string(set));
         EXPECT_EQ(verified.succeeded(), set <= c.validSets) << "set " << set << ": " << verified.describe();
     }
 }
@@ -168,13 +170,13 @@ TEST_P(ExistingFileTest, IsTreatedAsTheServerTreatsIt)
 INSTANTIATE_TEST_SUITE_P(
     FormatInitNoinit, ExistingFileTest,
     ::testing::Values(ExistingFileCase{"NoinitAppends", "backup", "NOINIT, MEDIANAME = N'm1'", 0, 2},
-                      ExistingFileCase{"NoinitWithOtherMediaNameIsRefused", "backup", "NOINIT, MEDIANAME = N'm2'",
-                                       4208, 0},
+                      ExistingFileCase{"NoinitWithOtherMediaNameIsRefused", "backup",
+                                       "NOINIT, MEDIANAME = N'm2'", 4208, 0},
                       ExistingFileCase{"InitOverwritesTheSets", "backup", "INIT, MEDIANAME = N'm1'", 0, 1},
                       ExistingFileCase{"InitWithOtherMediaNameIsRefused", "backup",
                                        "NOFORMAT, INIT, MEDIANAME = N'm2'", 4208, 0},
-                      ExistingFileCase{"FormatOverwritesWhateverIsThere", "backup", "FORMAT, MEDIANAME = N'm2'", 0,
-                                       1},
+                      ExistingFileCase{"FormatOverwritesWhateverIsThere", "backup",
+                                       "FORMAT, INIT, MEDIANAME = N'm2'", 0, 1},
                       ExistingFileCase{"InitOnAFileThatIsNoBackupIsRefused", "not a backup", "INIT", 3242, 0},
                       ExistingFileCase{"FormatOnAFileThatIsNoBackupWrites", "not a backup", "FORMAT", 0, 1}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -200,11 +202,12 @@ TEST_F(BackupTest, ACancelInTheMiddleLeavesNoFileNoHistoryAndAUsableConnection)
 {
     server->delayWhen("^BACKUP", std::chrono::milliseconds(3000));
     OdbcConnection& client = connect();
-    const Outcome cancelled =
-        client.executeCancellingAfter(backupOf("slow.bak", "INIT, NAME = N'slow', STATS = 10"), "10 percent processed.");
+    const Outcome cancelled = client.executeCancellingAfter(
+        backupOf("slow.bak", "INIT, NAME = N'slow', STATS = 10"), "10 percent processed.");
     EXPECT_EQ(texts(cancelled).front(), "10 percent processed.") << cancelled.describe();
-    EXPECT_FALSE(std::ranges::any_of(texts(cancelled), [](const std::string& t) { return t == "100 percent processed."; }))
-        << cancelled.describe();
+    EXPECT_FALSE(std::ranges::any_of(texts(cancelled), [](const std::string& t) {
+        return t == "100 percent processed.";
+    })) << cancelled.describe();
     EXPECT_FALSE(std::filesystem::exists(folder() / "slow.bak"));
     const Outcome history = client.execute("SELECT COUNT(*) FROM msdb.dbo.backupset WHERE name = N'slow'");
     ASSERT_TRUE(history.succeeded()) << history.describe();
@@ -232,14 +235,16 @@ TEST_F(BackupTest, SqlServer2000RefusesCopyOnlyAndChecksumAndTakesAPlainBackup)
             << refused.describe();
     }
     EXPECT_FALSE(std::filesystem::exists(folder() / "old.bak"));
-    const Outcome plain = client.execute(backupOf("old.bak", "NOFORMAT, INIT, MEDIANAME = N'm', NAME = N'n', STATS = 10"));
+    const Outcome plain =
+        client.execute(backupOf("old.bak", "NOFORMAT, INIT, MEDIANAME = N'm', NAME = N'n', STATS = 10"));
     ASSERT_TRUE(plain.succeeded()) << plain.describe();
     EXPECT_TRUE(client.execute("RESTORE VERIFYONLY FROM DISK = N'old.bak'").succeeded());
 }
 
 TEST_F(BackupTest, FaultRulesApplyToBackupsAsToAnyBatch)
 {
-    server->failWhen("^BACKUP", {3202, 1, 16, "Write on \"x.bak\" failed: 112(There is not enough space on the disk.)"});
+    server->failWhen("^BACKUP",
+                     {3202, 1, 16, "Write on \"x.bak\" failed: 112(There is not enough space on the disk.)"});
     OdbcConnection& client = connect();
     const Outcome full = client.execute(backupOf("full.bak", "INIT"));
     EXPECT_TRUE(full.hasNative(3202)) << full.describe();

@@ -1,11 +1,10 @@
 #include "backup/backup_media.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <openssl/evp.h>
 #include <stdexcept>
 #include <string_view>
 
@@ -95,7 +94,8 @@ std::optional<BackupMedia> readBackupMedia(const std::filesystem::path& file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read the file");
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
     Reader reader(bytes);
     if (!reader.startsWith(kMediaMagic))
         return std::nullopt;

@@ -36,8 +36,9 @@ std::string now()
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(millis));
     return text;
 }
 
@@ -90,14 +91,15 @@ std::filesystem::path resolve(const std::string& file, const BackupPlace& place)
     return place.folder / path;
 }
 
-std::string pagesAndSpeed(std::string_view verb, std::size_t pages, std::chrono::steady_clock::time_point start)
+std::string pagesAndSpeed(std::string_view verb, std::size_t pages,
+                          std::chrono::steady_clock::time_point start)
 {
     const double seconds =
         std::max(0.001, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     const double megabytes = static_cast<double>(pages * kPageSize) / (1024.0 * 1024.0);
     char text[160];
-    std::snprintf(text, sizeof text, " successfully processed %zu pages in %.3f seconds (%.3f MB/sec).", pages,
-                  seconds, megabytes / seconds);
+    std::snprintf(text, sizeof text, " successfully processed %zu pages in %.3f seconds (%.3f MB/sec).",
+                  pages, seconds, megabytes / seconds);
     return std::string(verb) + text;
 }
 
@@ -114,10 +116,10 @@ BackupSet readSet(const std::filesystem::path& path, int fileNumber, std::string
                                 "Cannot open backup device '" + path.string() + "'. " +
                                     operatingSystemError(ENOENT))});
     }
-    const ServerMessage malformed = serverError(
-        3241, 16,
-        "The media family on device '" + path.string() +
-            "' is incorrectly formed. SQL Server cannot process this media family.");
+    const ServerMessage malformed =
+        serverError(3241, 16,
+                    "The media family on device '" + path.string() +
+                        "' is incorrectly formed. SQL Server cannot process this media family.");
     std::optional<BackupMedia> media;
     try {
         media = readBackupMedia(path);
@@ -145,7 +147,8 @@ public:
     void run()
     {
         if (session_.inTransaction()) {
-            fail(kVerb, {serverError(3021, 16, "Cannot perform a backup or restore operation within a transaction.")});
+            fail(kVerb, {serverError(3021, 16,
+                                     "Cannot perform a backup or restore operation within a transaction.")});
         }
         const auto started = std::chrono::steady_clock::now();
         const std::string startDate = now();
@@ -159,10 +162,10 @@ public:
         const int position = prepareFile();
         write(image);
         recordHistory(image, position, startDate);
-        progress_.message(serverError(4035, 0,
-                                      "Processed " + std::to_string(pagesOf(image)) + " pages for database '" +
-                                          statement_.database + "', file '" + statement_.database +
-                                          "' on file " + std::to_string(position) + "."));
+        progress_.message(serverError(
+            4035, 0,
+            "Processed " + std::to_string(pagesOf(image)) + " pages for database '" + statement_.database +
+                "', file '" + statement_.database + "' on file " + std::to_string(position) + "."));
         progress_.message(serverError(3014, 0, pagesAndSpeed(kVerb, pagesOf(image), started)));
     }
 
@@ -177,7 +180,7 @@ private:
         const bool exists = std::filesystem::exists(path_, ignored);
         std::optional<BackupMedia> media;
         bool damaged = false;
-        if (exists && statement_.media != MediaWrite::Format) {
+        if (exists && !statement_.format) {
             try {
                 media = readBackupMedia(path_);
             } catch (const std::runtime_error&) {
@@ -189,19 +192,20 @@ private:
                                              "' is not a valid Microsoft Tape Format backup set.")});
             }
             if (media && statement_.mediaName && *statement_.mediaName != media->mediaName) {
-                fail(kVerb, {serverError(4208, 16,
-                                         "The media name '" + *statement_.mediaName + "' does not match the name '" +
-                                             media->mediaName + "' of the media on device '" + path_.string() +
-                                             "'. The media was not written.")});
+                fail(kVerb,
+                     {serverError(4208, 16,
+                                  "The media name '" + *statement_.mediaName + "' does not match the name '" +
+                                      media->mediaName + "' of the media on device '" + path_.string() +
+                                      "'. The media was not written.")});
             }
         }
-        if (damaged && statement_.media == MediaWrite::Append) {
+        if (damaged) {
             fail(kVerb, {serverError(3266, 16,
                                      "The backup data at the end of \"" + path_.string() +
                                          "\" is incorrectly formatted. Backup sets on the media might be "
                                          "damaged and unusable.")});
         }
-        const bool append = media && statement_.media == MediaWrite::Append;
+        const bool append = media && !statement_.format && !statement_.init;
         created_ = !exists;
         appendedAt_ = append ? std::filesystem::file_size(path_) : 0;
         out_.open(path_, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
@@ -212,8 +216,7 @@ private:
         }
         if (!append) {
             const std::string mediaName =
-                media && statement_.media == MediaWrite::Overwrite ? media->mediaName
-                                                                   : statement_.mediaName.value_or("");
+                media && !statement_.format ? media->mediaName : statement_.mediaName.value_or("");
             put(encodeMediaHeader(mediaName));
         }
         return append ? static_cast<int>(media->sets.size()) + 1 : 1;
@@ -222,13 +225,14 @@ private:
     void write(const Image& image)
     {
         Pacer pacer(progress_, statement_.stats, place_.slowness);
-        const BackupSetHeader header{statement_.database, statement_.setName.value_or(""), statement_.copyOnly,
-                                     statement_.checksum};
+        const BackupSetHeader header{statement_.database, statement_.setName.value_or(""),
+                                     statement_.copyOnly, statement_.checksum};
         try {
             put(encodeSetHeader(header, image));
             const std::size_t step = std::max<std::size_t>(1, (image.size() + kSteps - 1) / kSteps);
             for (int hundredth = 1; hundredth <= kSteps; ++hundredth) {
-                const std::size_t from = std::min(image.size(), step * static_cast<std::size_t>(hundredth - 1));
+                const std::size_t from =
+                    std::min(image.size(), step * static_cast<std::size_t>(hundredth - 1));
                 const std::size_t to = std::min(image.size(), step * static_cast<std::size_t>(hundredth));
                 out_.write(reinterpret_cast<const char*>(image.data() + from),
                            static_cast<std::streamsize>(to - from));
@@ -256,8 +260,8 @@ private:
     {
         const int error = errno;
         fail(kVerb, {serverError(3202, 16,
-                                 "Write on \"" + path_.string() + "\" failed: " + std::to_string(error) + "(" +
-                                     std::strerror(error) + ").")});
+                                 "Write on \"" + path_.string() + "\" failed: " + std::to_string(error) +
+                                     "(" + std::strerror(error) + ").")});
     }
 
     // A cancelled backup leaves the media as it found it.
@@ -322,8 +326,8 @@ void verify(const VerifyStatement& statement, const BackupPlace& place, BackupPr
     Pacer pacer(progress, statement.stats, place.slowness);
     for (int hundredth = 1; hundredth <= kSteps; ++hundredth)
         pacer.reach(hundredth);
-    progress.message(serverError(3262, 0,
-                                 "The backup set on file " + std::to_string(statement.fileNumber) + " is valid."));
+    progress.message(serverError(
+        3262, 0, "The backup set on file " + std::to_string(statement.fileNumber) + " is valid."));
 }
 
 void restore(const RestoreStatement& statement, Session& session, const BackupPlace& place,
@@ -331,7 +335,8 @@ void restore(const RestoreStatement& statement, Session& session, const BackupPl
 {
     constexpr std::string_view kVerb = "RESTORE DATABASE";
     if (session.inTransaction()) {
-        fail(kVerb, {serverError(3021, 16, "Cannot perform a backup or restore operation within a transaction.")});
+        fail(kVerb,
+             {serverError(3021, 16, "Cannot perform a backup or restore operation within a transaction.")});
     }
     const auto started = std::chrono::steady_clock::now();
     const BackupSet set = readSet(resolve(statement.file, place), statement.fileNumber, kVerb);
@@ -368,12 +373,13 @@ BackupFailed::BackupFailed(std::vector<ServerMessage> errors)
 void runBackupCommand(const BackupCommand& command, Session& session, const BackupPlace& place,
                       BackupProgress& progress)
 {
-    std::visit(Overloaded{
-                   [&](const BackupStatement& backup) { BackupWriter(backup, session, place, progress).run(); },
-                   [&](const VerifyStatement& check) { verify(check, place, progress); },
-                   [&](const RestoreStatement& target) { restore(target, session, place, progress); },
-               },
-               command);
+    std::visit(
+        Overloaded{
+            [&](const BackupStatement& backup) { BackupWriter(backup, session, place, progress).run(); },
+            [&](const VerifyStatement& check) { verify(check, place, progress); },
+            [&](const RestoreStatement& target) { restore(target, session, place, progress); },
+        },
+        command);
 }
 
 }  // namespace standin

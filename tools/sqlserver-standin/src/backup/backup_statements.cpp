@@ -50,12 +50,10 @@ private:
                 statement.checksum = true;
             } else if (option == "NO_CHECKSUM") {
                 statement.checksum = false;
-            } else if (option == "INIT") {
-                statement.media = MediaWrite::Overwrite;
-            } else if (option == "NOINIT") {
-                statement.media = MediaWrite::Append;
-            } else if (option == "FORMAT") {
-                statement.media = MediaWrite::Format;
+            } else if (option == "INIT" || option == "NOINIT") {
+                statement.init = option == "INIT";
+            } else if (option == "FORMAT" || option == "NOFORMAT") {
+                statement.format = option == "FORMAT";
             } else if (option == "MEDIANAME") {
                 statement.mediaName = assignedText();
             } else if (option == "NAME") {
@@ -65,7 +63,7 @@ private:
             } else if (option == "STATS") {
                 statement.stats = stats();
             } else {
-                return option == "NOFORMAT" || option == "SKIP" || option == "NOSKIP";
+                return option == "SKIP" || option == "NOSKIP";
             }
             return true;
         });
@@ -127,8 +125,8 @@ private:
             const std::string option = upper(word.text);
             const bool newer = option == "COPY_ONLY" || option == "CHECKSUM" || option == "NO_CHECKSUM";
             if ((release2000_ && newer) || !take(option)) {
-                throw TsqlError(serverError(155, 15,
-                                            "'" + word.text + "' is not a recognized " + verb() + " option."));
+                throw TsqlError(
+                    serverError(155, 15, "'" + word.text + "' is not a recognized " + verb() + " option."));
             }
         } while (acceptSymbol(","));
         end();
@@ -170,7 +168,8 @@ private:
         expectSymbol("=");
         const Token& token = advance();
         int value = 0;
-        const auto [end, error] = std::from_chars(token.text.data(), token.text.data() + token.text.size(), value);
+        const auto [end, error] =
+            std::from_chars(token.text.data(), token.text.data() + token.text.size(), value);
         if (token.kind != TokenKind::Number || error != std::errc{} ||
             end != token.text.data() + token.text.size() || value < 1)
             fail(token);

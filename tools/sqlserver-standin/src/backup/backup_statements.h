@@ -8,16 +8,15 @@
 
 namespace standin {
 
-// How BACKUP treats a file that exists: NOINIT appends a backup set, INIT overwrites the
-// sets and keeps the media header, FORMAT writes a new media header.
-enum class MediaWrite { Append, Overwrite, Format };
-
 struct BackupStatement {
     std::string database;
     std::string file;  // as written; a relative name goes into the backup folder
     bool copyOnly = false;
     bool checksum = false;
-    MediaWrite media = MediaWrite::Append;
+    // What becomes of a file that exists: FORMAT writes a new media header whatever is there;
+    // otherwise INIT overwrites the sets and keeps the header, NOINIT appends a set.
+    bool format = false;
+    bool init = false;
     std::optional<std::string> mediaName;
     std::optional<std::string> setName;
     int stats = 0;  // a progress message every `stats` percent; 0: none
