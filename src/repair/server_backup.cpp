@@ -59,8 +59,8 @@ std::string backupStatement(std::string_view database, std::string_view fileName
 
 std::string verifyStatement(std::string_view fileName, bool checksum)
 {
-    return "RESTORE VERIFYONLY FROM DISK = " + national(fileName) + (checksum ? " WITH CHECKSUM, " : " WITH ") +
-           "STATS = " + std::to_string(kStats);
+    return "RESTORE VERIFYONLY FROM DISK = " + national(fileName) +
+           (checksum ? " WITH CHECKSUM, " : " WITH ") + "STATS = " + std::to_string(kStats);
 }
 
 std::string backupHistoryQuery(std::string_view database, std::string_view setName)
@@ -159,8 +159,9 @@ std::string ServerBackup::pathFromHistory(const Names& names)
         throw DbError(std::string(kCancelledText), "HY008", 0);
     const ResultSet result = connection_.query(backupHistoryQuery(names.database, names.setName));
     if (result.rowCount() < 1 || !result.value(0, "physical_device_name")) {
-        throw DbError("服务器的备份历史中没有“" + names.setName + "”这次备份。\nThe server's backup history holds no backup \"" +
-                          names.setName + "\".",
+        throw DbError("服务器的备份历史中没有“" + names.setName +
+                          "”这次备份。\nThe server's backup history holds no backup \"" + names.setName +
+                          "\".",
                       "HY000", 0);
     }
     return *result.value(0, "physical_device_name");
@@ -190,14 +191,17 @@ BackupFiles ServerBackup::run(const BackupProgressHandler& onProgress)
         runReporting(backupStatement(accountDatabase_, accountNames.file, accountNames.setName, copyOnly),
                      kStepShare, "正在备份 " + accountDatabase_ + "…", onProgress);
         for (const Names* names : {&systemNames, &accountNames}) {
-            notDone = "两个备份文件都已写好，但 " + names->file + " 没有通过校验，不能当作可靠的备份。\nBoth files were written, but " +
-                      names->file + " did not pass the verification and cannot be relied on.";
-            runReporting(verifyStatement(names->file, copyOnly), names == &systemNames ? 2 * kStepShare : 3 * kStepShare,
+            notDone = "两个备份文件都已写好，但 " + names->file +
+                      " 没有通过校验，不能当作可靠的备份。\nBoth files were written, but " + names->file +
+                      " did not pass the verification and cannot be relied on.";
+            runReporting(verifyStatement(names->file, copyOnly),
+                         names == &systemNames ? 2 * kStepShare : 3 * kStepShare,
                          "正在校验 " + names->file + "…", onProgress);
         }
-        notDone = "两个备份文件都已写好并通过校验（" + systemNames.file + "、" + accountNames.file +
-                  "，在服务器的默认备份文件夹中），但没能从服务器的备份历史中读到它们的完整路径。\nBoth files were written "
-                  "and verified, but their full paths could not be read from the server's backup history.";
+        notDone =
+            "两个备份文件都已写好并通过校验（" + systemNames.file + "、" + accountNames.file +
+            "，在服务器的默认备份文件夹中），但没能从服务器的备份历史中读到它们的完整路径。\nBoth files were written "
+            "and verified, but their full paths could not be read from the server's backup history.";
         BackupFiles files{pathFromHistory(systemNames), pathFromHistory(accountNames)};
         onProgress({100, "备份完成。"});
         return files;
@@ -210,7 +214,8 @@ BackupFiles ServerBackup::run(const BackupProgressHandler& onProgress)
                     "”，它不能用于恢复，可以删除。\nThe server left a half-written file \"" + *file +
                     "\"; it cannot be restored and may be deleted.";
         }
-        text += "\n\n修复还没有开始，账套数据没有任何改动。\nThe repair has not started; the data is unchanged.";
+        text +=
+            "\n\n修复还没有开始，账套数据没有任何改动。\nThe repair has not started; the data is unchanged.";
         throw BackupFailure(text, cancelled);
     }
 }

@@ -44,7 +44,9 @@ struct BackupFiles {
 // server's own words, what was not done, and a half-written file when the server names one.
 class BackupFailure : public std::runtime_error {
 public:
-    BackupFailure(const std::string& text, bool cancelled) : std::runtime_error(text), cancelled_(cancelled) {}
+    BackupFailure(const std::string& text, bool cancelled) : std::runtime_error(text), cancelled_(cancelled)
+    {
+    }
     bool cancelled() const { return cancelled_; }
 
 private:

@@ -59,7 +59,8 @@ TEST_F(ServerBackupTest, BacksUpVerifiesAndReadsBothPathsFromTheHistory)
     EXPECT_EQ(std::filesystem::path(files.systemDatabase).parent_path(), folder);
     EXPECT_EQ(std::filesystem::path(files.accountDatabase).parent_path(), folder);
     EXPECT_TRUE(std::regex_match(std::filesystem::path(files.systemDatabase).filename().string(), name));
-    EXPECT_TRUE(std::filesystem::path(files.accountDatabase).filename().string().starts_with("QMDATA_001_2008_"));
+    EXPECT_TRUE(
+        std::filesystem::path(files.accountDatabase).filename().string().starts_with("QMDATA_001_2008_"));
     EXPECT_TRUE(std::filesystem::exists(files.systemDatabase));
     EXPECT_TRUE(std::filesystem::exists(files.accountDatabase));
 
@@ -68,8 +69,9 @@ TEST_F(ServerBackupTest, BacksUpVerifiesAndReadsBothPathsFromTheHistory)
     EXPECT_EQ(batches[0], kServerTimeQuery);
     const std::string systemFile = std::filesystem::path(files.systemDatabase).filename().string();
     const std::string accountFile = std::filesystem::path(files.accountDatabase).filename().string();
-    const std::regex backupOf(R"(BACKUP DATABASE \[(\w+)\] TO DISK = N'([^']+)' WITH COPY_ONLY, CHECKSUM, NOFORMAT, )"
-                              R"(INIT, MEDIANAME = N'(\w+)', NAME = N'\3', STATS = 10)");
+    const std::regex backupOf(
+        R"(BACKUP DATABASE \[(\w+)\] TO DISK = N'([^']+)' WITH COPY_ONLY, CHECKSUM, NOFORMAT, )"
+        R"(INIT, MEDIANAME = N'(\w+)', NAME = N'\3', STATS = 10)");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(batches[1], match, backupOf)) << batches[1];
     EXPECT_EQ(match[1], "QMSYSTEM");
@@ -113,7 +115,8 @@ TEST_F(ServerBackupTest, AFileOfTheSameNameOnTheServerIsNotOverwritten)
     const std::filesystem::path folder = standin.server().backupFolder();
     std::filesystem::create_directories(folder);
     std::tm time{};
-    std::istringstream(*standin.readValue("SELECT GETDATE() AS now")) >> std::get_time(&time, "%Y-%m-%d %H:%M:%S");
+    std::istringstream(*standin.readValue("SELECT GETDATE() AS now")) >>
+        std::get_time(&time, "%Y-%m-%d %H:%M:%S");
     time.tm_isdst = -1;
     const std::time_t now = std::mktime(&time);
     for (std::time_t second = now; second < now + 3; ++second) {
@@ -125,7 +128,8 @@ TEST_F(ServerBackupTest, AFileOfTheSameNameOnTheServerIsNotOverwritten)
         run();
         FAIL() << "the backup went on over an existing file";
     } catch (const BackupFailure& failure) {
-        EXPECT_NE(std::string(failure.what()).find("QMSYSTEM 和 QMDATA_001_2008 都没有备份"), std::string::npos)
+        EXPECT_NE(std::string(failure.what()).find("QMSYSTEM 和 QMDATA_001_2008 都没有备份"),
+                  std::string::npos)
             << failure.what();
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -134,8 +138,10 @@ TEST_F(ServerBackupTest, AFileOfTheSameNameOnTheServerIsNotOverwritten)
 
 TEST_F(ServerBackupTest, AFullDiskIsReportedInTheServersWordsWithTheHalfWrittenFile)
 {
-    standin.failWhen("^BACKUP DATABASE \\[QMDATA",
-                     {3202, 1, 16, "Write on \"D:\\Backup\\QMDATA_001_2008_x.bak\" failed: 112(There is not enough space on the disk.)"});
+    standin.failWhen(
+        "^BACKUP DATABASE \\[QMDATA",
+        {3202, 1, 16,
+         "Write on \"D:\\Backup\\QMDATA_001_2008_x.bak\" failed: 112(There is not enough space on the disk.)"});
     try {
         run();
         FAIL() << "no failure";
@@ -148,7 +154,8 @@ TEST_F(ServerBackupTest, AFullDiskIsReportedInTheServersWordsWithTheHalfWrittenF
         EXPECT_NE(text.find("修复还没有开始"), std::string::npos) << text;
     }
     const std::vector<std::string> batches = standin.batches();
-    EXPECT_EQ(std::count_if(batches.begin(), batches.end(), [](const std::string& b) { return b.starts_with("RESTORE"); }),
+    EXPECT_EQ(std::count_if(batches.begin(), batches.end(),
+                            [](const std::string& b) { return b.starts_with("RESTORE"); }),
               0);
 }
 
