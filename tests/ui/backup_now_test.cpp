@@ -66,7 +66,8 @@ protected:
     bool sent(std::string_view start) const
     {
         const std::vector<std::string> batches = standin.batches();
-        return std::any_of(batches.begin(), batches.end(), [&](const std::string& b) { return b.starts_with(start); });
+        return std::any_of(batches.begin(), batches.end(),
+                           [&](const std::string& b) { return b.starts_with(start); });
     }
 
     mutable StandinFixture standin;
@@ -80,7 +81,8 @@ TEST_F(BackupNowTest, ABackupTicksTheBoxAndShowsBothServerPaths)
         EXPECT_FALSE(files.isVisible());
         child<QPushButton>(window, u"cmdBackupNow"_s).click();
         EXPECT_TRUE(child<QProgressBar>(window, u"prgBackup"_s).isVisible());
-        EXPECT_FALSE(child<QPushButton>(window, u"OKButton"_s).isEnabled()) << "the repair could start meanwhile";
+        EXPECT_FALSE(child<QPushButton>(window, u"OKButton"_s).isEnabled())
+            << "the repair could start meanwhile";
         ASSERT_TRUE(waitFor([&] { return tick.isChecked(); }));
 
         const std::vector<std::string> written = backupFiles();
@@ -118,8 +120,10 @@ TEST_F(BackupNowTest, ASecondPressWritesTwoMoreFilesAndOverwritesNone)
 
 TEST_F(BackupNowTest, AFullDiskShowsTheServersWordsAndLeavesTheBoxAsItWas)
 {
-    standin.failWhen("^BACKUP DATABASE \\[QMSYSTEM",
-                     {3202, 1, 16, "Write on \"D:\\Backup\\QMSYSTEM_1.bak\" failed: 112(There is not enough space on the disk.)"});
+    standin.failWhen(
+        "^BACKUP DATABASE \\[QMSYSTEM",
+        {3202, 1, 16,
+         "Write on \"D:\\Backup\\QMSYSTEM_1.bak\" failed: 112(There is not enough space on the disk.)"});
     const bool confirmed = showAnd([&](BackupWindow& window) {
         auto& press = child<QPushButton>(window, u"cmdBackupNow"_s);
         press.click();
@@ -166,13 +170,15 @@ TEST_P(CancelTest, CancelsTheRunningBackupAndTheWindowStays)
         child<QPushButton>(window, u"CancelButton"_s).click();
     });
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_NE(messages.shown().front().text.find("备份已取消"), std::string::npos) << messages.shown().front().text;
+    EXPECT_NE(messages.shown().front().text.find("备份已取消"), std::string::npos)
+        << messages.shown().front().text;
     EXPECT_TRUE(backupFiles().empty());
     EXPECT_FALSE(sent("BACKUP DATABASE [QMDATA"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackupNow, CancelTest,
-                         ::testing::Values(CancelBy::ProgressAreaButton, CancelBy::Escape, CancelBy::CloseBox));
+                         ::testing::Values(CancelBy::ProgressAreaButton, CancelBy::Escape,
+                                           CancelBy::CloseBox));
 
 class OldServerTest : public BackupNowTest {
 protected:
