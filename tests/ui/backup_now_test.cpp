@@ -92,6 +92,9 @@ TEST_F(BackupNowTest, ABackupTicksTheBoxAndShowsBothServerPaths)
         for (const std::string& file : written)
             EXPECT_TRUE(files.text().contains(QString::fromStdString(file))) << files.text().toStdString();
         EXPECT_TRUE(files.textInteractionFlags() & Qt::TextSelectableByMouse);
+        // Every wrapped line of the long paths is inside the window.
+        EXPECT_GE(files.height(), files.heightForWidth(files.width()));
+        EXPECT_LE(files.geometry().bottom(), window.height());
         EXPECT_TRUE(messages.shown().empty());
 
         // The user may still take the tick back, as after a tick by hand.

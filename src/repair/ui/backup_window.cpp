@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -89,7 +90,7 @@ void BackupWindow::buildBackupControls()
         backup_.cancel();
     });
     // The paths, for the user to copy.
-    files_ = addLabel(*this, u"labBackupFiles"_s, {}, {120, 2880, 5790, 840});
+    files_ = addLabel(*this, u"labBackupFiles"_s, {}, {120, 2880, 5790, kBackupAreaHeight - 120});
     files_->setWordWrap(true);
     files_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     for (QWidget* control : {static_cast<QWidget*>(step_), static_cast<QWidget*>(progress_),
@@ -100,7 +101,13 @@ void BackupWindow::buildBackupControls()
 void BackupWindow::showBackupArea(bool runningNow)
 {
     fixClientSizeInTwips(*this, kWidth, kHeight + kBackupAreaHeight);
-    placeInTwips(*background_, {0, 0, kWidth, kHeight + kBackupAreaHeight});
+    if (!runningNow && !files_->text().isEmpty()) {
+        // Long server paths wrap: the window grows to show every line.
+        const QRect box = toPixels(*this, {120, 2880, 5790, 0});
+        files_->setGeometry(box.x(), box.y(), box.width(), files_->heightForWidth(box.width()));
+        setFixedSize(width(), std::max(height(), files_->geometry().bottom() + twipsToPixelsY(*this, 120)));
+    }
+    background_->setGeometry(0, 0, width(), height());
     step_->setVisible(runningNow);
     progress_->setVisible(runningNow);
     cancelBackup_->setVisible(runningNow);

@@ -83,7 +83,7 @@ private:
 
 std::filesystem::path resolve(const std::string& file, const BackupPlace& place)
 {
-    const std::filesystem::path path(file);
+    std::filesystem::path path(file);
     if (path.is_absolute())
         return path;
     std::error_code ignored;
