@@ -57,10 +57,10 @@ std::string backupStatement(std::string_view database, std::string_view fileName
            ", NAME = " + national(setName) + ", STATS = " + std::to_string(kStats);
 }
 
-std::string verifyStatement(std::string_view fileName, bool checksum)
+std::string verifyStatement(std::string_view fileName, bool sql2005OrLater)
 {
     return "RESTORE VERIFYONLY FROM DISK = " + national(fileName) +
-           (checksum ? " WITH CHECKSUM, " : " WITH ") + "STATS = " + std::to_string(kStats);
+           (sql2005OrLater ? " WITH CHECKSUM, STATS = " + std::to_string(kStats) : "");
 }
 
 std::string backupHistoryQuery(std::string_view database, std::string_view setName)

@@ -57,7 +57,8 @@ private:
 // into its own default backup folder; setName names the media and the backup set alike.
 std::string backupStatement(std::string_view database, std::string_view fileName, std::string_view setName,
                             bool copyOnly);
-std::string verifyStatement(std::string_view fileName, bool checksum);
+// SQL Server 2000's VERIFYONLY takes neither CHECKSUM nor STATS.
+std::string verifyStatement(std::string_view fileName, bool sql2005OrLater);
 std::string backupHistoryQuery(std::string_view database, std::string_view setName);
 inline constexpr std::string_view kServerTimeQuery = "SELECT GETDATE() AS now";
 

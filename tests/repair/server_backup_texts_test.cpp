@@ -25,7 +25,7 @@ TEST(ServerBackupTexts, StatementsAreSentExactlySo)
         "NAME = N'x', STATS = 10");
     EXPECT_EQ(verifyStatement("a.bak", true),
               "RESTORE VERIFYONLY FROM DISK = N'a.bak' WITH CHECKSUM, STATS = 10");
-    EXPECT_EQ(verifyStatement("a.bak", false), "RESTORE VERIFYONLY FROM DISK = N'a.bak' WITH STATS = 10");
+    EXPECT_EQ(verifyStatement("a.bak", false), "RESTORE VERIFYONLY FROM DISK = N'a.bak'");
     EXPECT_EQ(
         backupHistoryQuery("QMSYSTEM", "s'1"),
         "SELECT TOP 1 f.physical_device_name FROM msdb.dbo.backupset s JOIN msdb.dbo.backupmediafamily f "

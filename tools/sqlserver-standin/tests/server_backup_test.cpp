@@ -239,6 +239,9 @@ TEST_F(BackupTest, SqlServer2000RefusesCopyOnlyAndChecksumAndTakesAPlainBackup)
         client.execute(backupOf("old.bak", "NOFORMAT, INIT, MEDIANAME = N'm', NAME = N'n', STATS = 10"));
     ASSERT_TRUE(plain.succeeded()) << plain.describe();
     EXPECT_TRUE(client.execute("RESTORE VERIFYONLY FROM DISK = N'old.bak'").succeeded());
+    const Outcome stats = client.execute("RESTORE VERIFYONLY FROM DISK = N'old.bak' WITH STATS = 10");
+    EXPECT_NE(stats.describe().find("'STATS' is not a recognized RESTORE option."), std::string::npos)
+        << stats.describe();
 }
 
 TEST_F(BackupTest, FaultRulesApplyToBackupsAsToAnyBatch)

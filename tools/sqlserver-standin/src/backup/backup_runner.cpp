@@ -355,13 +355,6 @@ void restore(const RestoreStatement& statement, Session& session, const BackupPl
     progress.message(serverError(3014, 0, pagesAndSpeed(kVerb, pagesOf(set.image), started)));
 }
 
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-template <typename... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
 }  // namespace
 
 BackupFailed::BackupFailed(std::vector<ServerMessage> errors)
@@ -373,13 +366,12 @@ BackupFailed::BackupFailed(std::vector<ServerMessage> errors)
 void runBackupCommand(const BackupCommand& command, Session& session, const BackupPlace& place,
                       BackupProgress& progress)
 {
-    std::visit(
-        Overloaded{
-            [&](const BackupStatement& backup) { BackupWriter(backup, session, place, progress).run(); },
-            [&](const VerifyStatement& check) { verify(check, place, progress); },
-            [&](const RestoreStatement& target) { restore(target, session, place, progress); },
-        },
-        command);
+    if (const auto* backup = std::get_if<BackupStatement>(&command))
+        BackupWriter(*backup, session, place, progress).run();
+    else if (const auto* check = std::get_if<VerifyStatement>(&command))
+        verify(*check, place, progress);
+    else
+        restore(std::get<RestoreStatement>(command), session, place, progress);
 }
 
 }  // namespace standin

@@ -1,6 +1,7 @@
 #include "backup/backup_statements.h"
 
 #include "tsql/tsql_errors.h"
+#include "tsql/tsql_token_cursor.h"
 #include "tsql/tsql_tokenizer.h"
 #include "tsql/tsql_types.h"
 
@@ -12,24 +13,26 @@ namespace {
 
 constexpr int kDefaultStats = 10;
 
-class CommandParser {
+class CommandParser : private TokenCursor {
 public:
     CommandParser(std::vector<Token> tokens, bool release2000)
-        : tokens_(std::move(tokens)), release2000_(release2000)
+        : TokenCursor(std::move(tokens)), release2000_(release2000)
     {
     }
 
     std::optional<BackupCommand> command()
     {
-        if (accept("BACKUP")) {
-            if (!accept("DATABASE"))
+        if (acceptKeyword("BACKUP")) {
+            if (!acceptKeyword("DATABASE"))
                 fail();
             return backup();
         }
-        if (accept("RESTORE")) {
-            if (accept("VERIFYONLY"))
+        if (acceptKeyword("RESTORE")) {
+            if (acceptKeyword("VERIFYONLY")) {
+                verifyOnly_ = true;
                 return verify();
-            if (accept("DATABASE"))
+            }
+            if (acceptKeyword("DATABASE"))
                 return restore();
             fail();
         }
@@ -41,7 +44,7 @@ private:
     {
         BackupStatement statement;
         statement.database = name();
-        expect("TO");
+        expectKeyword("TO");
         statement.file = disk();
         options([&](const std::string& option) {
             if (option == "COPY_ONLY") {
@@ -73,7 +76,7 @@ private:
     VerifyStatement verify()
     {
         VerifyStatement statement;
-        expect("FROM");
+        expectKeyword("FROM");
         statement.file = disk();
         options([&](const std::string& option) {
             if (option == "CHECKSUM")
@@ -93,7 +96,7 @@ private:
     {
         RestoreStatement statement;
         statement.database = name();
-        expect("FROM");
+        expectKeyword("FROM");
         statement.file = disk();
         options([&](const std::string& option) {
             if (option == "REPLACE")
@@ -114,16 +117,16 @@ private:
     template <typename Take>
     void options(Take take)
     {
-        if (!accept("WITH")) {
+        if (!acceptKeyword("WITH")) {
             end();
             return;
         }
         do {
-            const Token& word = advance();
-            if (word.kind != TokenKind::Word)
-                fail(word);
+            const Token& word = taken(peek().kind == TokenKind::Word);
             const std::string option = upper(word.text);
-            const bool newer = option == "COPY_ONLY" || option == "CHECKSUM" || option == "NO_CHECKSUM";
+            // SQL Server 2005 brought these; VERIFYONLY took no STATS before either.
+            const bool newer = option == "COPY_ONLY" || option == "CHECKSUM" || option == "NO_CHECKSUM" ||
+                               (option == "STATS" && verifyOnly_);
             if ((release2000_ && newer) || !take(option)) {
                 throw TsqlError(
                     serverError(155, 15, "'" + word.text + "' is not a recognized " + verb() + " option."));
@@ -132,11 +135,19 @@ private:
         end();
     }
 
-    std::string verb() const { return isKeyword(tokens_.front(), "BACKUP") ? "BACKUP" : "RESTORE"; }
+    // The next token, when it is what the statement wants there; else the syntax error that names it.
+    const Token& taken(bool wanted)
+    {
+        if (!wanted)
+            fail();
+        return advance();
+    }
+
+    std::string verb() const { return isKeyword(first(), "BACKUP") ? "BACKUP" : "RESTORE"; }
 
     std::string disk()
     {
-        expect("DISK");
+        expectKeyword("DISK");
         expectSymbol("=");
         return text();
     }
@@ -149,30 +160,19 @@ private:
 
     std::string name()
     {
-        const Token& token = advance();
-        if (token.kind != TokenKind::QuotedName && token.kind != TokenKind::Word)
-            fail(token);
-        return token.text;
+        return taken(peek().kind == TokenKind::QuotedName || peek().kind == TokenKind::Word).text;
     }
 
-    std::string text()
-    {
-        const Token& token = advance();
-        if (token.kind != TokenKind::String)
-            fail(token);
-        return token.text;
-    }
+    std::string text() { return taken(peek().kind == TokenKind::String).text; }
 
     int number()
     {
         expectSymbol("=");
-        const Token& token = advance();
+        const std::string& digits = peek().text;
         int value = 0;
-        const auto [end, error] =
-            std::from_chars(token.text.data(), token.text.data() + token.text.size(), value);
-        if (token.kind != TokenKind::Number || error != std::errc{} ||
-            end != token.text.data() + token.text.size() || value < 1)
-            fail(token);
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        taken(peek().kind == TokenKind::Number && error == std::errc{} &&
+              end == digits.data() + digits.size() && value >= 1);
         return value;
     }
 
@@ -189,7 +189,7 @@ private:
         while (acceptSymbol(";")) {
         }
         if (peek().kind != TokenKind::End)
-            fail(peek());
+            fail();
     }
 
     static std::string upper(std::string text)
@@ -200,47 +200,8 @@ private:
         return text;
     }
 
-    const Token& peek() const { return tokens_[std::min(pos_, tokens_.size() - 1)]; }
-    const Token& advance()
-    {
-        const Token& token = peek();
-        if (pos_ < tokens_.size() - 1)
-            ++pos_;
-        return token;
-    }
-    bool accept(std::string_view keyword)
-    {
-        if (!isKeyword(peek(), keyword))
-            return false;
-        advance();
-        return true;
-    }
-    bool acceptSymbol(std::string_view symbol)
-    {
-        if (!isSymbol(peek(), symbol))
-            return false;
-        advance();
-        return true;
-    }
-    void expect(std::string_view keyword)
-    {
-        if (!accept(keyword))
-            fail(peek());
-    }
-    void expectSymbol(std::string_view symbol)
-    {
-        if (!acceptSymbol(symbol))
-            fail(peek());
-    }
-    [[noreturn]] void fail() const { fail(peek()); }
-    [[noreturn]] void fail(const Token& token) const
-    {
-        throw TsqlError(incorrectSyntax(token.kind == TokenKind::End ? tokens_.front().text : token.text));
-    }
-
-    std::vector<Token> tokens_;
     bool release2000_;
-    std::size_t pos_ = 0;
+    bool verifyOnly_ = false;
 };
 
 }  // namespace

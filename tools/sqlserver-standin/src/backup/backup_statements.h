@@ -40,7 +40,8 @@ struct RestoreStatement {
 using BackupCommand = std::variant<BackupStatement, VerifyStatement, RestoreStatement>;
 
 // nullopt when the batch is not one of these three. Throws TsqlError: a syntax error, or
-// 155 for an option that SQL Server 2000 (`release2000`) did not have: COPY_ONLY, CHECKSUM.
+// 155 for an option that SQL Server 2000 (`release2000`) did not have: COPY_ONLY, CHECKSUM,
+// and STATS on VERIFYONLY.
 std::optional<BackupCommand> parseBackupCommand(std::string_view sql, bool release2000);
 
 }  // namespace standin

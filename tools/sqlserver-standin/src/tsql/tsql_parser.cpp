@@ -1,6 +1,7 @@
 #include "tsql/tsql_parser.h"
 
 #include "tsql/tsql_errors.h"
+#include "tsql/tsql_token_cursor.h"
 #include "tsql/tsql_tokenizer.h"
 
 #include <charconv>
@@ -45,9 +46,9 @@ bool isComparison(const Token& token)
     return false;
 }
 
-class Parser {
+class Parser : private TokenCursor {
 public:
-    explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+    explicit Parser(std::vector<Token> tokens) : TokenCursor(std::move(tokens)) {}
 
     std::vector<Statement> batch()
     {
@@ -61,55 +62,6 @@ public:
     }
 
 private:
-    const Token& peek(std::size_t ahead = 0) const
-    {
-        return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
-    }
-
-    const Token& advance()
-    {
-        const Token& token = peek();
-        if (pos_ < tokens_.size() - 1)
-            ++pos_;
-        return token;
-    }
-
-    bool acceptKeyword(std::string_view keyword)
-    {
-        if (!isKeyword(peek(), keyword))
-            return false;
-        advance();
-        return true;
-    }
-
-    bool acceptSymbol(std::string_view symbol)
-    {
-        if (!isSymbol(peek(), symbol))
-            return false;
-        advance();
-        return true;
-    }
-
-    void expectKeyword(std::string_view keyword)
-    {
-        if (!acceptKeyword(keyword))
-            fail();
-    }
-
-    void expectSymbol(std::string_view symbol)
-    {
-        if (!acceptSymbol(symbol))
-            fail();
-    }
-
-    // SQL Server names the offending token, or the last one when the text ends early.
-    [[noreturn]] void fail() const
-    {
-        if (peek().kind == TokenKind::End && pos_ > 0)
-            throw TsqlError(incorrectSyntax(tokens_[pos_ - 1].text));
-        throw TsqlError(incorrectSyntax(peek().text));
-    }
-
     bool atName() const
     {
         return peek().kind == TokenKind::QuotedName ||
@@ -600,8 +552,6 @@ private:
         return node;
     }
 
-    std::vector<Token> tokens_;
-    std::size_t pos_ = 0;
     int depth_ = 0;
 };
 
