@@ -157,6 +157,8 @@ TEST_F(BackupWindowTest, TheBackupButtonIsTheOneNewControlLeftInTheButtonRow)
 
         // Tab reaches it after the buttons of old, and Enter presses it: here, with no
         // connection open, the press ends in the driver's message.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         button(window, u"CancelButton"_s).setFocus();
         QTest::keyClick(&button(window, u"CancelButton"_s), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), &backUp);
