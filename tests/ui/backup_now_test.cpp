@@ -2,6 +2,7 @@
 // ticked and both server paths shown after a backup, the server's words after a failure, a
 // cancel in the middle from the progress area or Esc, the SQL Server 2000 question.
 #include "modal_answer.h"
+#include "repair/repair_fa.h"
 #include "repair/ui/backup_window.h"
 #include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
@@ -177,6 +178,31 @@ TEST_P(CancelTest, CancelsTheRunningBackupAndTheWindowStays)
         << messages.shown().front().text;
     EXPECT_TRUE(backupFiles().empty());
     EXPECT_FALSE(sent("BACKUP DATABASE [QMDATA"));
+}
+
+// The repair waits behind the window: after a cancelled backup and 取消 nothing of it is sent.
+TEST_F(BackupNowTest, ACancelledBackupSendsNothingOfTheRepair)
+{
+    standin.delayWhen("^BACKUP DATABASE \\[QMDATA", std::chrono::milliseconds(20000));
+    state.accountId = "001";
+    state.fiscalYear = "2008";
+    state.closedMonth = 3;
+    const auto answer = answerNextModal<BackupWindow>([&](BackupWindow& window) {
+        child<QPushButton>(window, u"cmdBackupNow"_s).click();
+        ASSERT_TRUE(waitFor([&] { return child<QProgressBar>(window, u"prgBackup"_s).value() > 25; }));
+        child<QPushButton>(window, u"cmdBackupCancel"_s).click();
+        ASSERT_TRUE(waitFor([&] { return !messages.shown().empty(); }));
+        EXPECT_FALSE(child<QCheckBox>(window, u"Check1"_s).isChecked());
+        child<QPushButton>(window, u"CancelButton"_s).click();
+    });
+    ModalBackupConfirmation backup(nullptr, connection, kAccountDatabase, messages);
+    RepairFA(connection, state, "2008-03-15", backup, dates, messages);
+
+    EXPECT_EQ(messages.shown().size(), 1u) << "no word of the repair";
+    for (const std::string& batch : standin.batches()) {
+        EXPECT_FALSE(batch.starts_with("update") || batch.starts_with("insert")) << batch;
+        EXPECT_EQ(batch.find("fa_VtsObject"), std::string::npos) << batch;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackupNow, CancelTest,
