@@ -35,6 +35,10 @@ def main(folder):
     cold_bare_qt = load(folder, "cold_start_bare_qt.json")
     windows_ratio = cold_windows["median_ms"] / cold_bare_qt["median_ms"]
     packages = load(folder, "packages.json")
+    backup_tool = median_counter(in_process, "BackupOf200MbAccountDatabaseByTheTool", "real_time")
+    backup_plain = median_counter(in_process, "BackupOf200MbAccountDatabaseByAPlainClient", "real_time")
+    backup_ratio = backup_tool / backup_plain
+    repaint_gap = median_counter(in_process, "BackupWindowRepaintsWhileTheBackupRuns", "longest_gap_ms")
     largest_mb = max(p["unzipped_bytes"] for p in packages.values()) / 1e6
     largest_zip_mb = max(p["zipped_bytes"] for p in packages.values()) / 1e6
     msi_ratio = max(p["msi_bytes"] / p["zipped_bytes"] for p in packages.values())
@@ -93,6 +97,12 @@ def main(folder):
         ("Statements per account set and year in the survey, the lists included",
          f"{median_counter(in_process, 'SurveyOf999AccountSets', 'statements_per_set_year'):.2f}", "<= 6",
          median_counter(in_process, "SurveyOf999AccountSets", "statements_per_set_year") <= 6),
+        ("立即备份… on a 200 MB account database (QMSYSTEM and it, backed up and verified): the tool's time over "
+         "a plain client's for the same statements (in-process, loopback)",
+         f"{backup_ratio:.2f} ({backup_tool:.0f} ms against {backup_plain:.0f} ms)", "<= 1.05", backup_ratio <= 1.05),
+        ("The backup window while that backup runs: longest gap between two repaints of its progress bar, a "
+         "repaint asked for every 10 ms (in-process, offscreen)",
+         f"{repaint_gap:.0f} ms", "<= 100 ms", 0 < repaint_gap <= 100),
         ("Peak RSS of the program through scenario A (VmHWM)", f"{rss_mb:.1f} MB", "< 60 MB", rss_mb < 60),
         ("SQL batches on the wire in scenario A",
          f"{scenario['batches']} (+{scenario['transaction_requests']} transaction requests)",

@@ -10,12 +10,17 @@
 #include "db/odbc_text.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace famenu {
 struct DbConnection::Impl {
     odbc::EnvironmentHandle environment;
     odbc::ConnectionHandle connection;
     bool autocommitOff = false;
+    // What executeReporting runs, for cancel() from another thread.
+    std::mutex runningMutex;
+    SQLHSTMT running = SQL_NULL_HSTMT;
+    bool cancelled = false;
 
     SQLHDBC dbc() const { return connection.get(); }
 
@@ -37,20 +42,51 @@ struct DbConnection::Impl {
     // would reach the server as a remote procedure call instead of this exact text.
     odbc::StatementHandle run(std::string_view sql, int timeoutSeconds)
     {
+        odbc::StatementHandle statement = prepare(timeoutSeconds);
+        odbc::WideString text = odbc::toWide(sql);
+        const SQLRETURN rc = SQLExecDirectW(statement.get(), text.data(), SQLINTEGER(text.size()));
+        // SQL_NO_DATA: a statement that touched no rows or returned no count.
+        if (rc != SQL_NO_DATA)
+            odbc::throwIfFailed(rc, SQL_HANDLE_STMT, statement.get(), "SQLExecDirectW");
+        return statement;
+    }
+
+    odbc::StatementHandle prepare(int timeoutSeconds)
+    {
         requireOpen();
         odbc::StatementHandle statement = odbc::StatementHandle::allocate(dbc());
         SQLRETURN rc =
             SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
                             odbc::integerAttribute(SQLULEN(std::max(timeoutSeconds, 0))), SQL_IS_UINTEGER);
         odbc::throwIfFailed(rc, SQL_HANDLE_STMT, statement.get(), "SQLSetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT)");
-        odbc::WideString text = odbc::toWide(sql);
-        rc = SQLExecDirectW(statement.get(), text.data(), SQLINTEGER(text.size()));
-        // SQL_NO_DATA: a statement that touched no rows or returned no count.
-        if (rc != SQL_NO_DATA)
-            odbc::throwIfFailed(rc, SQL_HANDLE_STMT, statement.get(), "SQLExecDirectW");
         return statement;
     }
+
+    void setRunning(SQLHSTMT statement)
+    {
+        const std::lock_guard lock(runningMutex);
+        running = statement;
+        cancelled = false;
+    }
+
+    // True when cancel() came while it ran.
+    bool stopRunning()
+    {
+        const std::lock_guard lock(runningMutex);
+        running = SQL_NULL_HSTMT;
+        return cancelled;
+    }
 };
+
+namespace {
+
+void reportNotices(SQLHSTMT statement, const NoticeHandler& onNotice)
+{
+    for (const odbc::DiagnosticRecord& record : odbc::diagnosticRecords(SQL_HANDLE_STMT, statement))
+        onNotice({record.nativeError, record.text});
+}
+
+}  // namespace
 
 DbConnection::DbConnection() : impl_(std::make_unique<Impl>()) {}
 
@@ -112,6 +148,60 @@ void DbConnection::execute(std::string_view sql, int timeoutSeconds)
 {
     const odbc::StatementHandle statement = impl_->run(sql, timeoutSeconds);
     odbc::discardRemainingResults(statement.get());
+}
+
+void DbConnection::executeReporting(std::string_view sql, const NoticeHandler& onNotice)
+{
+    const odbc::StatementHandle statement = impl_->prepare(kNoTimeout);
+    odbc::WideString text = odbc::toWide(sql);
+    SQLRETURN rc = SQL_ERROR;
+    bool cancelled = false;
+    {
+        impl_->setRunning(statement.get());
+        struct Running {
+            Impl& impl;
+            bool& cancelled;
+            ~Running() { cancelled = impl.stopRunning(); }
+        } running{*impl_, cancelled};
+
+        rc = SQLExecDirectW(statement.get(), text.data(), SQLINTEGER(text.size()));
+        // Each message the server ends a result with comes back as a result of its own.
+        while (rc != SQL_ERROR && rc != SQL_INVALID_HANDLE) {
+            reportNotices(statement.get(), onNotice);
+            if (rc == SQL_NO_DATA)
+                break;
+            rc = SQLMoreResults(statement.get());
+        }
+    }
+    // A cancel between two results may end the reply without an error: it is still no success.
+    if (cancelled)
+        throw DbError("操作已取消。\nThe operation was cancelled.", "HY008", 0);
+    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
+        throw odbc::diagnosticError(SQL_HANDLE_STMT, statement.get(), "SQLExecDirectW");
+}
+
+void DbConnection::cancel()
+{
+    const std::lock_guard lock(impl_->runningMutex);
+    if (impl_->running == SQL_NULL_HSTMT)
+        return;
+    impl_->cancelled = true;
+    SQLCancel(impl_->running);
+}
+
+int DbConnection::serverMajorVersion() const
+{
+    impl_->requireOpen();
+    SQLWCHAR version[64] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc =
+        SQLGetInfoW(impl_->dbc(), SQL_DBMS_VER, version, SQLSMALLINT(sizeof version), &length);
+    odbc::throwIfFailed(rc, SQL_HANDLE_DBC, impl_->dbc(), "SQLGetInfoW(SQL_DBMS_VER)");
+    // "08.00.2039": the digits before the first dot.
+    int major = 0;
+    for (const SQLWCHAR* c = version; *c >= '0' && *c <= '9'; ++c)
+        major = major * 10 + int(*c - '0');
+    return major;
 }
 
 void DbConnection::beginTransaction()

@@ -28,6 +28,14 @@ public:
     LogOnDeclined() : std::runtime_error("log-on declined: the server cannot encrypt") {}
 };
 
+// A message the server sent while a statement ran: its number and its text as the driver
+// gives it (with the driver's bracketed prefixes).
+struct ServerNotice {
+    int number = 0;
+    std::string text;
+};
+using NoticeHandler = std::function<void(const ServerNotice&)>;
+
 class DbConnection {
 public:
     static constexpr int kDefaultTimeoutSeconds = 3600;  // the connection's own reads
@@ -56,6 +64,14 @@ public:
     ResultSet query(std::string_view sql, int timeoutSeconds = kDefaultTimeoutSeconds);
     // A statement that returns no rows; the count of affected rows is not used. Throws DbError.
     void execute(std::string_view sql, int timeoutSeconds = kDefaultTimeoutSeconds);
+    // A statement that takes long and says how far it is (BACKUP ... WITH STATS): no time-out,
+    // and each message handed to onNotice as it arrives, on the calling thread. Throws DbError,
+    // with SQLSTATE HY008 when cancel() ended it.
+    void executeReporting(std::string_view sql, const NoticeHandler& onNotice);
+    // Ends what executeReporting runs now; from any thread. Nothing happens when none runs.
+    void cancel();
+    // The major version of the server logged on to (8: SQL Server 2000). Throws DbError.
+    int serverMajorVersion() const;
 
     // Explicit transactions on this connection (autocommit off until commit or rollback).
     void beginTransaction();

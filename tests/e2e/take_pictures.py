@@ -85,7 +85,8 @@ def repair_walk(session, shots):
     shots.take(question.window, "message-repair-question", "修复: the repair question")
     screen.answer(question, "是")
     shots.take(screen.window(expected.BACKUP_TITLE), "window-backup", "备份提示 (backup window)")
-    user.confirm_backup()
+    user.back_up_on_server(lambda window: shots.take(window, "window-backup-done",
+                                                     "备份提示 after 立即备份… (both files on the server)"))
     success = screen.message(expected.APP_TITLE)
     shots.take(success.window, "message-repair-succeeded", "修复: the success message")
     screen.answer(success, "确定")

@@ -32,7 +32,7 @@ struct Showing {
 
 class BackupWindowTest : public WindowTest {
 protected:
-    ModalBackupConfirmation confirmation{nullptr};
+    ModalBackupConfirmation confirmation{nullptr, connection, "QMDATA_001_2008", messages};
 };
 
 TEST_F(BackupWindowTest, OkButtonFollowsTheTick)
@@ -132,6 +132,42 @@ TEST_F(BackupWindowTest, EveryShowingStartsAfreshAndOnlyOkConfirms)
         processDeletions();
         EXPECT_TRUE(visibleWindows<BackupWindow>().isEmpty());
     }
+}
+
+TEST_F(BackupWindowTest, TheBackupButtonIsTheOneNewControlLeftInTheButtonRow)
+{
+    const auto answer = answerNextModal<BackupWindow>([&](BackupWindow& window) {
+        QStringList shown;
+        for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                shown << child->objectName();
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{u"Background"_s, u"CancelButton"_s, u"Check1"_s, u"Image1"_s,
+                                      u"Label1"_s, u"Label2"_s, u"OKButton"_s, u"cmdBackupNow"_s}));
+
+        QPushButton& backUp = button(window, u"cmdBackupNow"_s);
+        const QRect ok = button(window, u"OKButton"_s).geometry();
+        const QRect picture = window.findChild<QWidget*>(u"Image1"_s)->geometry();
+        EXPECT_EQ(backUp.text(), u"立即备份…"_s);
+        EXPECT_EQ(backUp.geometry().top(), ok.top());
+        EXPECT_EQ(backUp.height(), ok.height());
+        EXPECT_GT(backUp.geometry().top(), picture.bottom());
+        EXPECT_LT(backUp.geometry().right(), ok.left());
+        EXPECT_LT(backUp.geometry().left(), picture.center().x());
+
+        // Tab reaches it after the buttons of old, and Enter presses it: here, with no
+        // connection open, the press ends in the driver's message.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        button(window, u"CancelButton"_s).setFocus();
+        QTest::keyClick(&button(window, u"CancelButton"_s), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), &backUp);
+        QTest::keyClick(&backUp, Qt::Key_Return);
+        EXPECT_EQ(messages.shown().size(), 1u);
+        button(window, u"CancelButton"_s).click();
+    });
+
+    EXPECT_FALSE(confirmation.confirmBackup());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 # The TDS side of the stand-in, from the top down: the server loop with its faults, log and
-# command line (server/); packets, tokens, login, requests and the TLS handshake that TDS
+# command line (server/); BACKUP and RESTORE, which stream their progress (backup/); packets, tokens, login, requests and the TLS handshake that TDS
 # carries (tds/); a client's bytes on the socket, in clear or through TLS (wire/).
 target_sources(standin PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/src/backup/backup_media.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/backup/backup_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/backup/backup_statements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/wire/byte_buffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/wire/client_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/wire/socket.cpp

@@ -1,8 +1,20 @@
 #pragma once
-// The last question before the repair statements run: has the data been backed up?
+// The last question before the repair statements run: has the data been backed up? Its
+// button "立即备份…" takes the backup on the server, off the window's thread, with the
+// server's progress and a cancel.
+#include "db/db_connection.h"
 #include "repair/repair_fa.h"
+#include "repair/server_backup.h"
+#include "shared/messages.h"
 
 #include <QDialog>
+#include <string>
+#include <thread>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace famenu {
 
@@ -10,17 +22,61 @@ namespace famenu {
 class BackupWindow final : public QDialog {
     Q_OBJECT
 public:
-    explicit BackupWindow(QWidget* owner);
+    // connection: the open connection the backup uses, by nothing else while it runs.
+    BackupWindow(QWidget* owner, DbConnection& connection, std::string accountDatabase, Messages& messages);
+    ~BackupWindow() override;
+    BackupWindow(const BackupWindow&) = delete;
+    BackupWindow& operator=(const BackupWindow&) = delete;
+
+    // "取消", Esc: while a backup runs they cancel it and the window stays.
+    void reject() override;
+
+protected:
+    // The close box, likewise.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildBackupControls();
+    void backUp();
+    void showProgress(const BackupProgress& progress);
+    void finish(const BackupFiles* files, const std::string& failure);
+    void showBackupArea(bool running);
+    bool running() const { return worker_.joinable(); }
+
+    ServerBackup backup_;
+    std::string accountDatabase_;
+    Messages& messages_;
+    std::thread worker_;
+
+    QCheckBox* confirmed_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* backUpNow_ = nullptr;
+    QLabel* step_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancelBackup_ = nullptr;
+    QLabel* files_ = nullptr;
+    QWidget* background_ = nullptr;
 };
 
 // Shows a fresh backup window modally each time the repair asks.
 class ModalBackupConfirmation final : public BackupConfirmation {
 public:
-    explicit ModalBackupConfirmation(QWidget* owner) : owner_(owner) {}
+    ModalBackupConfirmation(QWidget* owner, DbConnection& connection, std::string accountDatabase,
+                            Messages& messages)
+        : owner_(owner),
+          connection_(connection),
+          accountDatabase_(std::move(accountDatabase)),
+          messages_(messages)
+    {
+    }
     bool confirmBackup() override;
 
 private:
     QWidget* owner_;
+    DbConnection& connection_;
+    std::string accountDatabase_;
+    Messages& messages_;
 };
 
 }  // namespace famenu

@@ -9,7 +9,7 @@ RepairFlowEnd repairWithWindows(QWidget& owner, const PeriodState& shown, AppSta
                                 DbConnection& connection, const RegionalDates& dates, Messages& messages)
 {
     ModalMonthWindow monthWindow(&owner, shown.latestClosedMonth, state.startMonth, messages);
-    ModalBackupConfirmation backupWindow(&owner);
+    ModalBackupConfirmation backupWindow(&owner, connection, state.accountDatabase, messages);
     return runRepairFlow(shown, state, {monthWindow, backupWindow}, connection, dates, messages);
 }
 

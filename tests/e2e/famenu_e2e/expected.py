@@ -18,6 +18,8 @@ NO_FINDING = "该账套固定资产日期信息没有错误，不用修复！"
 REPAIR_QUESTION = "您确定要进行固定资产菜单修复吗？"
 REPAIR_SUCCEEDED = "固定资产菜单修复已成功，请重新登陆W7！"
 BACKUP_CHECK = "已确认做好数据备份"
+BACKUP_NOW = "立即备份…"
+BACKUP_FILES = "备份文件（服务器上的完整路径）："
 
 
 def month_question(month):
@@ -83,3 +85,18 @@ def scenario_a_requests(written_date=LINUX_WRITTEN_DATE):
     return ([("sql", s) for s in LOGIN_LISTS + [USE_ACCOUNT_DATABASE] + SIX_READS + [LARGEST_MONTH]] +
             [("tm", "begin")] +
             [("sql", s) for s in repair_with_month_3(written_date)] + [("tm", "commit"), ("tm", "rollback")])
+
+
+def server_backup_patterns(system_file, account_file):
+    """The backup's statements before the repair's, as regular expressions: the server's time,
+    both backups, both verifications, both paths from the history, the set names alike."""
+    backup = (r"BACKUP DATABASE \[{0}\] TO DISK = N'{1}' WITH COPY_ONLY, CHECKSUM, NOFORMAT, INIT, "
+              r"MEDIANAME = N'(\w+)', NAME = N'\1', STATS = 10")
+    verify = r"RESTORE VERIFYONLY FROM DISK = N'{0}' WITH CHECKSUM, STATS = 10"
+    history = (r"SELECT TOP 1 f.physical_device_name FROM msdb.dbo.backupset s JOIN msdb.dbo.backupmediafamily f "
+               r"ON f.media_set_id = s.media_set_id WHERE s.database_name = N'{0}' AND s.name = N'\w+' "
+               r"ORDER BY s.backup_finish_date DESC")
+    return [r"SELECT GETDATE\(\) AS now",
+            backup.format("QMSYSTEM", system_file), backup.format("QMDATA_001_2008", account_file),
+            verify.format(system_file), verify.format(account_file),
+            history.format("QMSYSTEM"), history.format("QMDATA_001_2008")]

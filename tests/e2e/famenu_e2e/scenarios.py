@@ -31,8 +31,9 @@ def repair_with_month_3(session, program):
     return check_and_repair_with_month_3(session, program, main, run)
 
 
-def check_and_repair_with_month_3(session, program, main, run):
-    """From the main window of account set 001, 2008: 检测, 修复 with month 3, 退出."""
+def check_and_repair_with_month_3(session, program, main, run, backup=None):
+    """From the main window of account set 001, 2008: 检测, 修复 with month 3, 退出. backup:
+    what the user does in the backup window (default: ticks the box and confirms)."""
     user, screen = session.user, session.screen
     run.values_before = user.shown_values(main)
 
@@ -47,7 +48,7 @@ def check_and_repair_with_month_3(session, program, main, run):
     question = user.answer("是", expected.APP_TITLE)
     run.repair_messages.append(question.text)
     run.repair_details = question.details
-    user.confirm_backup()
+    (backup or user.confirm_backup)()
     run.repair_messages.append(user.answer("确定").text)
 
     run.peak_rss_kib = program.peak_rss_kib()

@@ -125,3 +125,17 @@ class User:
         self.screen.click(ok)
         self.screen.wait_gone(window)
         return window
+
+    def back_up_on_server(self, when_done=None):
+        """立即备份… in the backup window, then 确定 once the backup has ticked the box (and
+        when_done has seen the window); the label that names the two files, as shown."""
+        window = self.screen.window(expected.BACKUP_TITLE)
+        self.press(window, expected.BACKUP_NOW)
+        check = window.find("check box", expected.BACKUP_CHECK)
+        wait_until(lambda: check.has_state("CHECKED"), self.screen.timeout, "the backup to tick the box")
+        files = next(label.name for label in window.find_all("label") if label.name.startswith(expected.BACKUP_FILES))
+        if when_done:
+            when_done(window)
+        self.press(window, "确定")
+        self.screen.wait_gone(window)
+        return files

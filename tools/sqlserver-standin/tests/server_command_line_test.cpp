@@ -19,37 +19,20 @@ namespace {
 
 TEST(CommandLine, OptionsFillTheServerOptionsAndFaults)
 {
-    const CommandLine line = parseCommandLine({"--listen",
-                                               "0.0.0.0:0",
-                                               "--sa-password",
-                                               "p=w:d",
-                                               "--script",
-                                               "a.sql",
-                                               "--script",
-                                               "b.sql",
-                                               "--data",
-                                               "/tmp/d",
-                                               "--log",
-                                               "/tmp/l.jsonl",
-                                               "--fail",
-                                               "set a=b=547:No, a=1:fine",
-                                               "--drop",
-                                               "^delete",
-                                               "--delay",
-                                               "x=y=250",
-                                               "--encryption",
-                                               "required",
-                                               "--tls-cert",
-                                               "/etc/c.pem",
-                                               "--tls-key",
-                                               "/etc/k.pem",
-                                               "--server-version",
-                                               "2005"});
+    const CommandLine line =
+        parseCommandLine({"--listen",     "0.0.0.0:0",    "--sa-password",    "p=w:d",
+                          "--script",     "a.sql",        "--script",         "b.sql",
+                          "--data",       "/tmp/d",       "--backup-dir",     "/srv/bak",
+                          "--log",        "/tmp/l.jsonl", "--fail",           "set a=b=547:No, a=1:fine",
+                          "--drop",       "^delete",      "--delay",          "x=y=250",
+                          "--encryption", "required",     "--tls-cert",       "/etc/c.pem",
+                          "--tls-key",    "/etc/k.pem",   "--server-version", "2005"});
     EXPECT_EQ(line.options.host, "0.0.0.0");
     EXPECT_EQ(line.options.port, 0);
     EXPECT_EQ(line.options.saPassword, "p=w:d");
     EXPECT_EQ(line.options.scripts, (std::vector<std::filesystem::path>{"a.sql", "b.sql"}));
     EXPECT_EQ(line.options.dataDirectory, "/tmp/d");
+    EXPECT_EQ(line.options.backupDirectory, "/srv/bak");
     EXPECT_EQ(line.options.logFile, "/tmp/l.jsonl");
     ASSERT_EQ(line.failures.size(), 1u);
     EXPECT_EQ(line.failures[0].first, "set a=b");

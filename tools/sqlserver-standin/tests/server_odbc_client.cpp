@@ -3,6 +3,7 @@
 #include "tds/text_encoding.h"
 #include "wire/byte_buffer.h"
 
+#include <algorithm>
 #include <sqlucode.h>
 
 namespace standin::test {
@@ -138,6 +139,17 @@ void OdbcConnection::disconnect()
 
 Outcome OdbcConnection::execute(std::string_view sql, SQLULEN queryTimeoutSeconds)
 {
+    return run(sql, queryTimeoutSeconds, std::nullopt);
+}
+
+Outcome OdbcConnection::executeCancellingAfter(std::string_view sql, std::string_view message)
+{
+    return run(sql, 0, message);
+}
+
+Outcome OdbcConnection::run(std::string_view sql, SQLULEN queryTimeoutSeconds,
+                            std::optional<std::string_view> cancelAfter)
+{
     StatementHandle statement(connection_);
     SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(queryTimeoutSeconds),
                    0);
@@ -172,6 +184,14 @@ Outcome OdbcConnection::execute(std::string_view sql, SQLULEN queryTimeoutSecond
             SQLLEN count = -1;
             SQLRowCount(statement.get(), &count);
             outcome.rowCounts.push_back(count);
+        }
+        const bool seen =
+            cancelAfter && std::any_of(outcome.diagnostics.begin(), outcome.diagnostics.end(),
+                                       [&](const Diagnostic& d) { return d.text.ends_with(*cancelAfter); });
+        if (seen) {
+            outcome.rc = SQLCancel(statement.get());
+            collectDiagnostics(SQL_HANDLE_STMT, statement.get(), outcome.diagnostics);
+            cancelAfter.reset();
         }
         const SQLRETURN more = SQLMoreResults(statement.get());
         if (more == SQL_NO_DATA)

@@ -52,6 +52,9 @@ public:
 
     // Runs one text with SQLExecDirectW and reads every result (all as SQL_C_WCHAR).
     Outcome execute(std::string_view sql, SQLULEN queryTimeoutSeconds = 0);
+    // The same, but calls SQLCancel once a message with this text has come: what the rest
+    // of the reply holds then is the server's answer to the cancel.
+    Outcome executeCancellingAfter(std::string_view sql, std::string_view message);
     Outcome setCurrentCatalog(std::string_view database);
     std::string currentCatalog();
     Outcome setAutocommit(bool on);
@@ -59,6 +62,9 @@ public:
     void disconnect();
 
 private:
+    Outcome run(std::string_view sql, SQLULEN queryTimeoutSeconds,
+                std::optional<std::string_view> cancelAfter);
+
     SQLHENV environment_ = SQL_NULL_HENV;
     SQLHDBC connection_ = SQL_NULL_HDBC;
     bool connected_ = false;

@@ -1,5 +1,7 @@
 #include "server_scripted_engine.h"
 
+#include <stdexcept>
+
 namespace standin::test {
 
 class ScriptedSession : public Session {
@@ -35,6 +37,14 @@ public:
     void commit() override { record("commit", false); }
     void rollback() override { record("rollback", false); }
     bool inTransaction() const override { return inTransaction_; }
+    std::vector<std::uint8_t> imageOf(std::string_view) override
+    {
+        throw std::runtime_error("the scripted engine keeps no databases");
+    }
+    void restore(std::string_view, const std::vector<std::uint8_t>&) override
+    {
+        throw std::runtime_error("the scripted engine keeps no databases");
+    }
 
 private:
     void record(const char* call, bool open)

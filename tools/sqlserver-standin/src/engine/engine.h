@@ -59,6 +59,12 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;  // also what a disconnect does with an open transaction
     virtual bool inTransaction() const = 0;
+
+    // BACKUP: the database as it stands now, a SQLite image. TsqlError 911 for an unknown one.
+    virtual std::vector<std::uint8_t> imageOf(std::string_view database) = 0;
+    // RESTORE ... WITH REPLACE: the database becomes the image, created when missing.
+    // TsqlError 3101 while another session uses it.
+    virtual void restore(std::string_view database, const std::vector<std::uint8_t>& image) = 0;
 };
 
 class Engine {

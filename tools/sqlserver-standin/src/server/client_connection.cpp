@@ -1,10 +1,14 @@
 #include "server/client_connection.h"
 
+#include "backup/backup_runner.h"
+#include "backup/backup_statements.h"
 #include "server/request_handler.h"
 #include "tds/tds_login.h"
 #include "tds/tds_packets.h"
 #include "tds/tds_requests.h"
 #include "tds/tds_tls_handshake.h"
+#include "tds/tds_tokens.h"
+#include "tsql/tsql_errors.h"
 #include "wire/client_stream.h"
 
 #include <memory>
@@ -150,6 +154,18 @@ private:
         const FaultAction fault = shared_.faults.match(sql);
         if (fault.drop)
             return false;
+        if (!fault.failure) {
+            std::optional<BackupCommand> command;
+            try {
+                command = parseBackupCommand(sql, shared_.version.major < kFirstReleaseWithCopyOnly);
+            } catch (const TsqlError& error) {
+                send(errorReply(error.message(), shared_.version));
+                return true;
+            }
+            if (command)
+                return runBackupCommand(*command, session,
+                                        fault.delay.value_or(std::chrono::milliseconds{0}));
+        }
         if (fault.delay) {
             switch (waitOut(*fault.delay)) {
                 case Wait::Elapsed:
@@ -162,6 +178,64 @@ private:
             }
         }
         send(fault.failure ? errorReply(*fault.failure, shared_.version) : handler.runBatch(sql));
+        return true;
+    }
+
+    // SQL Server 2005 (9.0) brought COPY_ONLY and CHECKSUM to BACKUP.
+    static constexpr int kFirstReleaseWithCopyOnly = 9;
+
+    // BACKUP and RESTORE: their messages go out as the work proceeds, each closing a result of
+    // its own so that the client hands it on at once; a delay is spread over the work.
+    bool runBackupCommand(const BackupCommand& command, Session& session, std::chrono::milliseconds delay)
+    {
+        class WireProgress final : public BackupProgress {
+        public:
+            explicit WireProgress(ClientConnection& connection) : connection_(connection) {}
+            void message(const ServerMessage& info) override
+            {
+                TokenWriter tokens(connection_.shared_.version);
+                tokens.message(info);
+                tokens.done(done_status::more);
+                connection_.sendPart(tokens.take());
+            }
+            bool cancelled(std::chrono::milliseconds pause) override
+            {
+                if (!cancelled_) {
+                    switch (connection_.waitOut(pause)) {
+                        case Wait::Elapsed:
+                            break;
+                        case Wait::Cancelled:
+                            cancelled_ = true;
+                            break;
+                        case Wait::Disconnected:
+                            throw std::runtime_error("the client went away during a backup");
+                    }
+                }
+                return cancelled_;
+            }
+
+        private:
+            ClientConnection& connection_;
+            bool cancelled_ = false;
+        };
+
+        WireProgress progress(*this);
+        try {
+            standin::runBackupCommand(command, session, {shared_.backupFolder, delay}, progress);
+        } catch (const BackupCancelled&) {
+            send(attentionReply(shared_.version));
+            return true;
+        } catch (const BackupFailed& failure) {
+            TokenWriter tokens(shared_.version);
+            for (const ServerMessage& error : failure.errors())
+                tokens.message(error);
+            tokens.done(done_status::error);
+            send(tokens.take());
+            return true;
+        }
+        TokenWriter tokens(shared_.version);
+        tokens.done(done_status::final);
+        send(tokens.take());
         return true;
     }
 
@@ -190,6 +264,15 @@ private:
                 return "rollback";
         }
         return {};
+    }
+
+    // A part of the reply that is not its end.
+    void sendPart(const Bytes& tokens)
+    {
+        if (shared_.stopping)
+            throw std::runtime_error("server stopping");
+        stream_.writeAll(
+            frameMessage(packet_type::reply, tokens, packetSize_, static_cast<std::uint16_t>(id_), false));
     }
 
     void send(const Bytes& tokens)

@@ -10,6 +10,7 @@
 #include "wire/tls_context.h"
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 namespace standin {
@@ -21,8 +22,9 @@ struct ServerShared {
     RequestLog& log;
     const std::atomic<bool>& stopping;  // once set, no reply leaves any more
     EncryptionSetting encryption;
-    const ServerVersion& version;  // the release it plays
-    const TlsContext* tls;         // the server's certificate; null when encryption is off
+    const ServerVersion& version;               // the release it plays
+    const TlsContext* tls;                      // the server's certificate; null when encryption is off
+    const std::filesystem::path& backupFolder;  // where BACKUP and RESTORE put relative file names
 };
 
 // Serves the client on `socket` until it disconnects, sends garbage, or the socket is

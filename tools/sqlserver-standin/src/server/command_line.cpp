@@ -87,6 +87,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             line.options.scripts.emplace_back(value);
         } else if (option == "--data") {
             line.options.dataDirectory = value;
+        } else if (option == "--backup-dir") {
+            line.options.backupDirectory = value;
         } else if (option == "--log") {
             line.options.logFile = value;
         } else if (option == "--encryption") {
@@ -126,6 +128,8 @@ A TDS server on SQLite that stands in for SQL Server in tests and demos.
   --sa-password TEXT        the password of the login sa
   --script FILE.sql         T-SQL with GO separators, run at start (repeatable, in order)
   --data DIR                keep the databases in DIR (default: in memory)
+  --backup-dir DIR          where BACKUP and RESTORE put a relative file name (default: backup
+                            in the --data folder, or a temporary folder when the data is in memory)
   --log FILE                write every request received to FILE, one JSON object a line
   --encryption MODE         off: no encryption offered; login (default): offered, and the log-in
                             record is encrypted even for a client that asks for none; required:

@@ -3,6 +3,7 @@
 #include "server/client_connection.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -29,11 +30,27 @@ Server::Server(ServerOptions options, std::unique_ptr<Engine> engine)
 {
     if (options_.version.tls == TlsRange::None)
         options_.encryption = EncryptionSetting::Off;
+    backupFolder_ = options_.backupDirectory;
+    if (backupFolder_.empty() && !options_.dataDirectory.empty()) {
+        backupFolder_ = options_.dataDirectory / "backup";
+    } else if (backupFolder_.empty()) {
+        // Made now, so that no two servers share one; the first backup fills it.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sqlserver-standin-backup-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary backup folder");
+        backupFolder_ = pattern;
+        temporaryBackupFolder_ = true;
+    }
 }
 
 Server::~Server()
 {
     stop();
+    if (temporaryBackupFolder_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(backupFolder_, ignored);
+    }
 }
 
 std::uint16_t Server::start()
@@ -115,7 +132,7 @@ void Server::startClient(Socket socket)
     client.thread = std::thread([this, &client, id] {
         serveClient(client.socket, id,
                     {*engine_, options_.saPassword, faults_, log_, stopping_, options_.encryption,
-                     options_.version, tls_ ? &*tls_ : nullptr});
+                     options_.version, tls_ ? &*tls_ : nullptr, backupFolder_});
         const std::lock_guard finishedLock(clientsMutex_);
         client.finished = true;
     });

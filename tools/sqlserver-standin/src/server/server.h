@@ -28,8 +28,11 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     std::uint16_t port = 0;  // 0: a free port
     std::string saPassword;
-    std::vector<std::filesystem::path> scripts;               // run in order at start (GO-separated T-SQL)
-    std::filesystem::path dataDirectory;                      // empty: in memory
+    std::vector<std::filesystem::path> scripts;  // run in order at start (GO-separated T-SQL)
+    std::filesystem::path dataDirectory;         // empty: in memory
+    // Where BACKUP puts a relative file name; empty: "backup" in the data directory, or a
+    // temporary folder of the server's own when the databases are in memory.
+    std::filesystem::path backupDirectory;
     std::filesystem::path logFile;                            // empty: no file
     EncryptionSetting encryption = EncryptionSetting::Login;  // a release without TLS: Off whatever is set
     ServerVersion version = currentServerVersion();
@@ -58,6 +61,7 @@ public:
     // Closes every connection (open transactions roll back) and stops listening.
     void stop();
     std::uint16_t port() const;
+    const std::filesystem::path& backupFolder() const { return backupFolder_; }
 
     std::vector<LoggedRequest> requests() const;  // everything logged so far
     std::vector<std::string> batches() const;     // only the SQL texts of the batches, in order
@@ -85,6 +89,8 @@ private:
 
     ServerOptions options_;
     std::unique_ptr<Engine> engine_;
+    std::filesystem::path backupFolder_;
+    bool temporaryBackupFolder_ = false;  // made for this server, removed with it
     FaultRules faults_;
     RequestLog log_;
     std::optional<TlsContext> tls_;

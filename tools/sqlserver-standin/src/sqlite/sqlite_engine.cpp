@@ -7,11 +7,27 @@
 namespace standin {
 namespace {
 
+// The server's backup history, with the columns a client reads to find its backup files.
+constexpr std::string_view kMsdbScript = R"(CREATE DATABASE msdb
+GO
+USE msdb
+CREATE TABLE backupmediafamily (media_set_id int NOT NULL, family_sequence_number tinyint NOT NULL,
+  physical_device_name nvarchar(260) NULL, device_type tinyint NULL)
+CREATE TABLE backupset (backup_set_id int NOT NULL, media_set_id int NOT NULL, position int NULL,
+  name nvarchar(128) NULL, database_name nvarchar(128) NULL, backup_start_date datetime NULL,
+  backup_finish_date datetime NULL, type char(1) NULL, is_copy_only bit NULL,
+  has_backup_checksums bit NULL, backup_size bigint NULL)
+)";
+
 class SqliteEngine final : public Engine {
 public:
     explicit SqliteEngine(const std::filesystem::path& dataDirectory)
         : state_(std::make_shared<EngineState>(dataDirectory))
     {
+        if (!state_->findDatabase("msdb")) {
+            if (const auto error = runScript(kMsdbScript))
+                throw TsqlError(*error);
+        }
     }
 
     // Throws TsqlError (911) for an unknown database.

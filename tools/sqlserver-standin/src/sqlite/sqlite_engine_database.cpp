@@ -4,6 +4,7 @@
 #include "tsql/tsql_sqlite_functions.h"
 #include "tsql/tsql_types.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -133,6 +134,36 @@ void SqliteDatabase::fail(std::string_view verb)
                                     2));
     }
     throw TsqlError(serverError(50000, 16, "The stand-in's storage failed: " + reason));
+}
+
+std::vector<std::uint8_t> SqliteDatabase::image()
+{
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
+    if (bytes == nullptr)
+        fail("BACKUP");
+    std::vector<std::uint8_t> out(bytes, bytes + size);
+    sqlite3_free(bytes);
+    return out;
+}
+
+void SqliteDatabase::replaceWith(const std::vector<std::uint8_t>& image)
+{
+    // The image is opened on its own, then copied page by page into this database, so that
+    // a database kept in a file stays in its file.
+    sqlite3* source = nullptr;
+    sqlite3_open(":memory:", &source);
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    std::copy(image.begin(), image.end(), copy);
+    const auto size = static_cast<sqlite3_int64>(image.size());
+    const int loaded = sqlite3_deserialize(source, "main", copy, size, size,
+                                           SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    sqlite3_backup* backup = loaded == SQLITE_OK ? sqlite3_backup_init(db_, "main", source, "main") : nullptr;
+    const bool copied = backup != nullptr && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(backup);
+    sqlite3_close(source);
+    if (!copied)
+        fail("RESTORE");
 }
 
 void SqliteDatabase::exec(const char* sql)

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace standin {
 
@@ -28,6 +29,10 @@ public:
 
     // Throws TsqlError: the error a conversion raised, 515 for a NULL into a NOT NULL column.
     StatementResult run(const SqliteStatement& statement);
+
+    // The whole database as a SQLite image, and the database replaced by one.
+    std::vector<std::uint8_t> image();
+    void replaceWith(const std::vector<std::uint8_t>& image);
 
     void begin();
     void commit();  // throws TsqlError when SQLite cannot commit

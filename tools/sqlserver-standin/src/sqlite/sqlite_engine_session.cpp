@@ -2,6 +2,7 @@
 
 #include "tsql/tsql_errors.h"
 #include "tsql/tsql_parser.h"
+#include "tsql/tsql_types.h"
 
 #include <algorithm>
 #include <variant>
@@ -111,6 +112,29 @@ std::optional<ServerMessage> SqliteSession::switchTo(std::string_view name)
     state_->enter(*database);
     current_ = *database;
     return std::nullopt;
+}
+
+std::vector<std::uint8_t> SqliteSession::imageOf(std::string_view database)
+{
+    auto guard = state_->acquire(this);
+    SqliteDatabase* found = state_->database(database);
+    if (found == nullptr)
+        throw TsqlError(unknownDatabase(database));
+    return found->image();
+}
+
+void SqliteSession::restore(std::string_view database, const std::vector<std::uint8_t>& image)
+{
+    auto guard = state_->acquire(this);
+    if (!state_->findDatabase(database))
+        state_->createDatabase(std::string(database));
+    const std::string name = *state_->findDatabase(database);
+    // This session may stand in it only when nobody else does.
+    if (state_->users(name) > (equalsIgnoringCase(current_, name) ? 1 : 0)) {
+        throw TsqlError(
+            serverError(3101, 16, "Exclusive access could not be obtained because the database is in use."));
+    }
+    state_->database(name)->replaceWith(image);
 }
 
 void SqliteSession::beginTransaction()

@@ -27,6 +27,8 @@ public:
     void commit() override;
     void rollback() override;
     bool inTransaction() const override { return inTransaction_; }
+    std::vector<std::uint8_t> imageOf(std::string_view database) override;
+    void restore(std::string_view database, const std::vector<std::uint8_t>& image) override;
 
 private:
     // All with the state's lock held.

@@ -114,6 +114,12 @@ void EngineState::leave(std::string_view database)
     --users_[foldCase(database)];
 }
 
+int EngineState::users(std::string_view database) const
+{
+    const auto found = users_.find(foldCase(database));
+    return found == users_.end() ? 0 : found->second;
+}
+
 std::unique_lock<std::mutex> EngineState::acquire(const Session* session)
 {
     std::unique_lock<std::mutex> guard(mutex_);

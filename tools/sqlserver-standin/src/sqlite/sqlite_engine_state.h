@@ -34,6 +34,7 @@ public:
     // A session's current database is in use and cannot be dropped.
     void enter(std::string_view database);
     void leave(std::string_view database);
+    int users(std::string_view database) const;
 
     // For work on data: waits while another session owns the engine.
     std::unique_lock<std::mutex> acquire(const Session* session);

@@ -55,7 +55,7 @@ std::optional<Message> PacketReader::read()
 }
 
 Bytes frameMessage(std::uint8_t type, std::span<const std::uint8_t> payload, std::size_t packetSize,
-                   std::uint16_t spid)
+                   std::uint16_t spid, bool endOfMessage)
 {
     const std::size_t bodySize =
         std::clamp(packetSize, minimumPacketSize, maximumPacketSize) - packetHeaderSize;
@@ -69,7 +69,7 @@ Bytes frameMessage(std::uint8_t type, std::span<const std::uint8_t> payload, std
         const std::size_t length = chunk + packetHeaderSize;
         const std::uint8_t header[packetHeaderSize] = {
             type,
-            static_cast<std::uint8_t>(last ? kStatusEndOfMessage : 0),
+            static_cast<std::uint8_t>(last && endOfMessage ? kStatusEndOfMessage : 0),
             static_cast<std::uint8_t>(length >> 8),
             static_cast<std::uint8_t>(length),
             static_cast<std::uint8_t>(spid >> 8),

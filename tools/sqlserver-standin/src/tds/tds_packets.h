@@ -45,8 +45,9 @@ private:
     ClientStream& stream_;
 };
 
-// Splits one message into packets of at most `packetSize` bytes, headers included.
+// Splits one message into packets of at most `packetSize` bytes, headers included. Without
+// `endOfMessage` the last packet leaves the message open: a part sent while the work goes on.
 Bytes frameMessage(std::uint8_t type, std::span<const std::uint8_t> payload, std::size_t packetSize,
-                   std::uint16_t spid);
+                   std::uint16_t spid, bool endOfMessage = true);
 
 }  // namespace standin

@@ -3,6 +3,7 @@
 // letter case they were written in; resolving them is the translator's work.
 #include "tsql/tsql_types.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,10 +67,18 @@ struct TableRef {
     std::optional<std::string> alias;
 };
 
+// [INNER] JOIN table ON condition: one join, both tables in the same database.
+struct JoinClause {
+    TableRef table;
+    ExprPtr on;
+};
+
 struct SelectStatement {
     bool distinct = false;
+    std::optional<std::int64_t> top;  // TOP n
     std::vector<SelectItem> items;
     std::optional<TableRef> from;
+    std::optional<JoinClause> join;
     ExprPtr where;
     std::vector<OrderItem> orderBy;
 };

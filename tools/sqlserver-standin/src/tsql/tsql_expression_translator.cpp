@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace standin {
 namespace {
@@ -151,40 +152,75 @@ Translated stringLiteral(const Expr& expr)
     return result;
 }
 
-bool qualifierMatches(const ObjectName& name, const Scope& scope)
+struct ScopeTable {
+    const TableInfo* table;
+    const std::optional<std::string>* alias;
+
+    // How the query names it: its alias, else its own name.
+    const std::string& qualifier() const { return *alias ? **alias : table->name; }
+};
+
+std::vector<ScopeTable> scopeTables(const Scope& scope)
 {
-    const std::string& qualifier = name.parts[name.parts.size() - 2];
-    if (scope.alias)
-        return equalsIgnoringCase(qualifier, *scope.alias);
-    return equalsIgnoringCase(qualifier, scope.table->name);
+    std::vector<ScopeTable> tables;
+    if (scope.table != nullptr)
+        tables.push_back({scope.table, &scope.alias});
+    if (scope.joined != nullptr)
+        tables.push_back({scope.joined, &scope.joinedAlias});
+    return tables;
+}
+
+const ColumnInfo* findIn(const TableInfo& table, const std::string& name)
+{
+    const auto found = std::find_if(table.columns.begin(), table.columns.end(),
+                                    [&](const ColumnInfo& c) { return equalsIgnoringCase(c.name, name); });
+    return found == table.columns.end() ? nullptr : &*found;
 }
 
 Translated column(const Expr& expr, const Scope& scope)
 {
     const std::string& columnName = expr.name.last();
-    if (expr.name.parts.size() > 1 && (scope.table == nullptr || !qualifierMatches(expr.name, scope))) {
-        throw TsqlError(serverError(
-            4104, 16, "The multi-part identifier \"" + expr.name.text() + "\" could not be bound."));
+    std::vector<ScopeTable> tables = scopeTables(scope);
+    if (expr.name.parts.size() > 1) {
+        const std::string& qualifier = expr.name.parts[expr.name.parts.size() - 2];
+        std::erase_if(tables,
+                      [&](const ScopeTable& t) { return !equalsIgnoringCase(qualifier, t.qualifier()); });
+        if (tables.empty()) {
+            throw TsqlError(serverError(
+                4104, 16, "The multi-part identifier \"" + expr.name.text() + "\" could not be bound."));
+        }
     }
-    if (scope.table == nullptr)
-        throw TsqlError(invalidColumnName(columnName));
-    const auto& columns = scope.table->columns;
-    const auto found = std::find_if(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
-        return equalsIgnoringCase(c.name, columnName);
-    });
-    if (found == columns.end())
+    const ScopeTable* source = nullptr;
+    const ColumnInfo* found = nullptr;
+    for (const ScopeTable& table : tables) {
+        if (const ColumnInfo* match = findIn(*table.table, columnName)) {
+            if (found != nullptr)
+                throw TsqlError(serverError(209, 16, "Ambiguous column name '" + columnName + "'."));
+            source = &table;
+            found = match;
+        }
+    }
+    if (found == nullptr)
         throw TsqlError(invalidColumnName(columnName));
     Translated result;
-    result.sql = quoteName(found->name);
+    result.sql = scope.joined != nullptr ? quoteName(source->qualifier()) + "." + quoteName(found->name)
+                                         : quoteName(found->name);
     result.type = {found->type, found->length};
     result.nullable = found->nullable;
-    result.bareColumn = scope.table->name + "." + found->name;
+    result.bareColumn = source->table->name + "." + found->name;
     return result;
 }
 
 Translated aggregate(const Expr& expr, const Scope& scope)
 {
     const std::string function = foldCase(expr.text);
+    if (function == "getdate" && expr.operands.empty() && !expr.star) {
+        Translated now;
+        now.sql = "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
+        now.type = {SqlType::DateTime, 0};
+        now.nullable = false;
+        return now;
+    }
     if (function != "max" && function != "min" && function != "count" && function != "sum")
         throw TsqlError(
             serverError(195, 15, "'" + expr.text + "' is not a recognized built-in function name."));

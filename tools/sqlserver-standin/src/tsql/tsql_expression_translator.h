@@ -33,6 +33,8 @@ struct Translated {
 struct Scope {
     const TableInfo* table = nullptr;
     std::optional<std::string> alias;
+    const TableInfo* joined = nullptr;  // the JOIN's table: every column is then qualified
+    std::optional<std::string> joinedAlias;
     bool aggregatesAllowed = false;
     std::string_view clause;  // "WHERE", "SET", "VALUES": names the clause in messages
 };

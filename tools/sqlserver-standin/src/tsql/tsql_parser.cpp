@@ -1,6 +1,7 @@
 #include "tsql/tsql_parser.h"
 
 #include "tsql/tsql_errors.h"
+#include "tsql/tsql_token_cursor.h"
 #include "tsql/tsql_tokenizer.h"
 
 #include <charconv>
@@ -10,12 +11,11 @@ namespace {
 
 // Words that cannot be a name without brackets.
 constexpr std::string_view kReservedWords[] = {
-    "ALL",     "AND",    "AS",     "ASC",      "BEGIN",   "BETWEEN",  "BY",     "CASE",
-    "COLLATE", "COMMIT", "CREATE", "DATABASE", "DEFAULT", "DELETE",   "DESC",   "DISTINCT",
-    "DROP",    "ELSE",   "END",    "EXISTS",   "FROM",    "GROUP",    "HAVING", "IF",
-    "IN",      "INSERT", "INTO",   "IS",       "JOIN",    "KEY",      "LIKE",   "NOT",
-    "NULL",    "ON",     "OR",     "ORDER",    "PRIMARY", "ROLLBACK", "SELECT", "SET",
-    "TABLE",   "THEN",   "TOP",    "UNION",    "UPDATE",  "VALUES",   "WHERE",
+    "ALL",    "AND",      "AS",      "ASC",    "BEGIN", "BETWEEN",  "BY",     "CASE",    "COLLATE",  "COMMIT",
+    "CREATE", "DATABASE", "DEFAULT", "DELETE", "DESC",  "DISTINCT", "DROP",   "ELSE",    "END",      "EXISTS",
+    "FROM",   "GROUP",    "HAVING",  "IF",     "IN",    "INNER",    "INSERT", "INTO",    "IS",       "JOIN",
+    "KEY",    "LIKE",     "NOT",     "NULL",   "ON",    "OR",       "ORDER",  "PRIMARY", "ROLLBACK", "SELECT",
+    "SET",    "TABLE",    "THEN",    "TOP",    "UNION", "UPDATE",   "VALUES", "WHERE",
 };
 
 // SET options accepted and ignored: they change nothing the engine does.
@@ -46,9 +46,9 @@ bool isComparison(const Token& token)
     return false;
 }
 
-class Parser {
+class Parser : private TokenCursor {
 public:
-    explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+    explicit Parser(std::vector<Token> tokens) : TokenCursor(std::move(tokens)) {}
 
     std::vector<Statement> batch()
     {
@@ -62,55 +62,6 @@ public:
     }
 
 private:
-    const Token& peek(std::size_t ahead = 0) const
-    {
-        return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
-    }
-
-    const Token& advance()
-    {
-        const Token& token = peek();
-        if (pos_ < tokens_.size() - 1)
-            ++pos_;
-        return token;
-    }
-
-    bool acceptKeyword(std::string_view keyword)
-    {
-        if (!isKeyword(peek(), keyword))
-            return false;
-        advance();
-        return true;
-    }
-
-    bool acceptSymbol(std::string_view symbol)
-    {
-        if (!isSymbol(peek(), symbol))
-            return false;
-        advance();
-        return true;
-    }
-
-    void expectKeyword(std::string_view keyword)
-    {
-        if (!acceptKeyword(keyword))
-            fail();
-    }
-
-    void expectSymbol(std::string_view symbol)
-    {
-        if (!acceptSymbol(symbol))
-            fail();
-    }
-
-    // SQL Server names the offending token, or the last one when the text ends early.
-    [[noreturn]] void fail() const
-    {
-        if (peek().kind == TokenKind::End && pos_ > 0)
-            throw TsqlError(incorrectSyntax(tokens_[pos_ - 1].text));
-        throw TsqlError(incorrectSyntax(peek().text));
-    }
-
     bool atName() const
     {
         return peek().kind == TokenKind::QuotedName ||
@@ -191,11 +142,22 @@ private:
             select.distinct = true;
         else
             acceptKeyword("ALL");
+        if (acceptKeyword("TOP"))
+            select.top = topCount();
         do {
             select.items.push_back(selectItem());
         } while (acceptSymbol(","));
-        if (acceptKeyword("FROM"))
+        if (acceptKeyword("FROM")) {
             select.from = tableRef();
+            const bool inner = acceptKeyword("INNER");
+            if (acceptKeyword("JOIN")) {
+                TableRef joined = tableRef();
+                expectKeyword("ON");
+                select.join = JoinClause{std::move(joined), expression()};
+            } else if (inner) {
+                fail();
+            }
+        }
         if (acceptKeyword("WHERE"))
             select.where = expression();
         if (acceptKeyword("ORDER")) {
@@ -210,6 +172,22 @@ private:
             } while (acceptSymbol(","));
         }
         return select;
+    }
+
+    // TOP n or TOP (n)
+    std::int64_t topCount()
+    {
+        const bool parenthesised = acceptSymbol("(");
+        const Token& token = advance();
+        std::int64_t count = 0;
+        const auto [end, error] =
+            std::from_chars(token.text.data(), token.text.data() + token.text.size(), count);
+        if (token.kind != TokenKind::Number || error != std::errc{} ||
+            end != token.text.data() + token.text.size())
+            fail();
+        if (parenthesised)
+            expectSymbol(")");
+        return count;
     }
 
     SelectItem selectItem()
@@ -574,8 +552,6 @@ private:
         return node;
     }
 
-    std::vector<Token> tokens_;
-    std::size_t pos_ = 0;
     int depth_ = 0;
 };
 

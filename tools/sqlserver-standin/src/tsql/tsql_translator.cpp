@@ -143,9 +143,23 @@ SqliteStatement Translator::select(const SelectStatement& select,
     std::optional<TableInfo> table;
     if (select.from)
         table = resolveTable(select.from->name);
+    std::optional<TableInfo> joined;
+    if (select.join) {
+        joined = resolveTable(select.join->table.name);
+        if (joined->database != table->database) {
+            throw TsqlError(serverError(40515, 15,
+                                        "Reference to database and/or server name in '" +
+                                            select.join->table.name.text() +
+                                            "' is not supported in this version of SQL Server."));
+        }
+    }
     Scope scope;
     scope.table = table ? &*table : nullptr;
     scope.alias = select.from ? select.from->alias : std::nullopt;
+    if (joined) {
+        scope.joined = &*joined;
+        scope.joinedAlias = select.join->table.alias;
+    }
 
     // The select list, with * spelled out as the table's columns.
     std::vector<Translated> items;
@@ -157,14 +171,19 @@ SqliteStatement Translator::select(const SelectStatement& select,
         if (!item.expr) {
             if (!table)
                 throw TsqlError(serverError(263, 16, "Must specify table to select from."));
-            for (const ColumnInfo& column : table->columns) {
-                Expr reference;
-                reference.kind = Expr::Kind::Column;
-                reference.name.parts = {column.name};
-                items.push_back(translateExpression(reference, listScope));
-                columns.push_back(column);
-                aliases.emplace_back();
-            }
+            const auto spellOut = [&](const TableInfo& source, const std::optional<std::string>& alias) {
+                for (const ColumnInfo& column : source.columns) {
+                    Expr reference;
+                    reference.kind = Expr::Kind::Column;
+                    reference.name.parts = {alias.value_or(source.name), column.name};
+                    items.push_back(translateExpression(reference, listScope));
+                    columns.push_back(column);
+                    aliases.emplace_back();
+                }
+            };
+            spellOut(*table, scope.alias);
+            if (joined)
+                spellOut(*joined, scope.joinedAlias);
             continue;
         }
         Translated translated = valueItem(*item.expr, listScope);
@@ -207,6 +226,17 @@ SqliteStatement Translator::select(const SelectStatement& select,
     }
     if (table)
         sql += " FROM " + quoteName(table->name);
+    if (joined) {
+        // Columns are qualified by alias or name once two tables are in play.
+        if (scope.alias)
+            sql += " AS " + quoteName(*scope.alias);
+        sql += " INNER JOIN " + quoteName(joined->name);
+        if (scope.joinedAlias)
+            sql += " AS " + quoteName(*scope.joinedAlias);
+        Scope onScope = scope;
+        onScope.clause = "ON";
+        sql += " ON " + conditionSql(*select.join->on, onScope);
+    }
     if (select.where) {
         Scope whereScope = scope;
         whereScope.clause = "WHERE";
@@ -250,6 +280,8 @@ SqliteStatement Translator::select(const SelectStatement& select,
         checkNoBareColumn(orderItems, "ORDER BY clause");
     }
     sql += orderSql;
+    if (select.top)
+        sql += " LIMIT " + std::to_string(*select.top);
 
     SqliteStatement statement;
     statement.database = table ? table->database : currentDatabase_;

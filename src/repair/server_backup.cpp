@@ -1,0 +1,229 @@
+#include "repair/server_backup.h"
+
+#include "db/db_error.h"
+#include "db/sql_literal.h"
+
+#include <random>
+
+namespace famenu {
+namespace {
+
+constexpr std::string_view kSystemDatabase = "QMSYSTEM";
+constexpr int kStats = 10;
+constexpr int kStepShare = 25;  // four statements report progress: two backups, two verifications
+
+std::string bracketed(std::string_view name)
+{
+    std::string out = "[";
+    for (const char c : name)
+        out += c == ']' ? std::string("]]") : std::string(1, c);
+    return out + "]";
+}
+
+std::string national(std::string_view text)
+{
+    return "N" + quotedLiteral(text);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Eight hex digits that make a media name no earlier file can carry, so that the server
+// refuses to write over any file that already has this name.
+std::string uniqueSuffix()
+{
+    std::random_device random;
+    const unsigned value = random();
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (int shift = 28; shift >= 0; shift -= 4)
+        out += kHex[(value >> static_cast<unsigned>(shift)) & 0xFU];
+    return out;
+}
+
+constexpr std::string_view kCancelledText = "操作已取消。\nThe operation was cancelled.";
+
+}  // namespace
+
+std::string backupStatement(std::string_view database, std::string_view fileName, std::string_view setName,
+                            bool copyOnly)
+{
+    // INIT with the media name of this backup alone: an existing file of that name has another
+    // media name, so the server refuses it instead of overwriting or appending.
+    return "BACKUP DATABASE " + bracketed(database) + " TO DISK = " + national(fileName) + " WITH " +
+           (copyOnly ? "COPY_ONLY, CHECKSUM, " : "") + "NOFORMAT, INIT, MEDIANAME = " + national(setName) +
+           ", NAME = " + national(setName) + ", STATS = " + std::to_string(kStats);
+}
+
+std::string verifyStatement(std::string_view fileName, bool sql2005OrLater)
+{
+    return "RESTORE VERIFYONLY FROM DISK = " + national(fileName) +
+           (sql2005OrLater ? " WITH CHECKSUM, STATS = " + std::to_string(kStats) : "");
+}
+
+std::string backupHistoryQuery(std::string_view database, std::string_view setName)
+{
+    return "SELECT TOP 1 f.physical_device_name FROM msdb.dbo.backupset s JOIN msdb.dbo.backupmediafamily f "
+           "ON f.media_set_id = s.media_set_id WHERE s.database_name = " +
+           national(database) + " AND s.name = " + national(setName) + " ORDER BY s.backup_finish_date DESC";
+}
+
+std::optional<std::string> backupStamp(std::string_view serverTime)
+{
+    // yyyy-mm-dd hh:mi:ss
+    static constexpr std::string_view kForm = "dddd-dd-dd dd:dd:dd";
+    if (serverTime.size() < kForm.size())
+        return std::nullopt;
+    std::string stamp;
+    for (std::size_t i = 0; i < kForm.size(); ++i) {
+        const char c = serverTime[i];
+        if (kForm[i] == 'd') {
+            if (!isDigit(c))
+                return std::nullopt;
+            stamp += c;
+        } else if (c != kForm[i] && !(i == 10 && c == 'T')) {
+            return std::nullopt;
+        } else if (i == 10) {
+            stamp += '_';
+        }
+    }
+    return stamp;
+}
+
+std::optional<int> percentProcessed(const ServerNotice& notice)
+{
+    static constexpr std::string_view kTail = " percent processed.";
+    const std::size_t at = notice.text.rfind(kTail);
+    if (at == std::string::npos || at + kTail.size() != notice.text.size())
+        return std::nullopt;
+    std::size_t start = at;
+    while (start > 0 && isDigit(notice.text[start - 1]))
+        --start;
+    if (start == at || at - start > 3)
+        return std::nullopt;
+    return std::stoi(notice.text.substr(start, at - start));
+}
+
+std::optional<std::string> halfWrittenFile(std::string_view serverText)
+{
+    static constexpr std::string_view kWriteOn = "Write on ";
+    const std::size_t at = serverText.find(kWriteOn);
+    if (at == std::string_view::npos || at + kWriteOn.size() >= serverText.size())
+        return std::nullopt;
+    const char quote = serverText[at + kWriteOn.size()];
+    if (quote != '"' && quote != '\'')
+        return std::nullopt;
+    const std::size_t start = at + kWriteOn.size() + 1;
+    const std::size_t end = serverText.find(quote, start);
+    if (end == std::string_view::npos || end == start)
+        return std::nullopt;
+    return std::string(serverText.substr(start, end - start));
+}
+
+ServerBackup::ServerBackup(DbConnection& connection, std::string accountDatabase)
+    : connection_(connection), accountDatabase_(std::move(accountDatabase))
+{
+}
+
+bool ServerBackup::shiftsDifferentialBase() const
+{
+    return connection_.serverMajorVersion() < kFirstCopyOnlyServerVersion;
+}
+
+ServerBackup::Names ServerBackup::namesFor(const std::string& database, const std::string& stamp)
+{
+    std::string base = database + "_" + stamp;
+    for (int again = 2; usedFiles_.contains(base + ".bak"); ++again)
+        base = database + "_" + stamp + "_" + std::to_string(again);
+    usedFiles_.insert(base + ".bak");
+    return {database, base + ".bak", base + "_" + uniqueSuffix()};
+}
+
+void ServerBackup::runReporting(const std::string& sql, int fromPercent, const std::string& step,
+                                const BackupProgressHandler& onProgress)
+{
+    if (cancelled_)
+        throw DbError(std::string(kCancelledText), "HY008", 0);
+    onProgress({fromPercent, step});
+    connection_.executeReporting(sql, [&](const ServerNotice& notice) {
+        if (const auto percent = percentProcessed(notice))
+            onProgress({fromPercent + *percent * kStepShare / 100, step});
+    });
+}
+
+std::string ServerBackup::pathFromHistory(const Names& names)
+{
+    if (cancelled_)
+        throw DbError(std::string(kCancelledText), "HY008", 0);
+    const ResultSet result = connection_.query(backupHistoryQuery(names.database, names.setName));
+    if (result.rowCount() < 1 || !result.value(0, "physical_device_name")) {
+        throw DbError("服务器的备份历史中没有“" + names.setName +
+                          "”这次备份。\nThe server's backup history holds no backup \"" + names.setName +
+                          "\".",
+                      "HY000", 0);
+    }
+    return *result.value(0, "physical_device_name");
+}
+
+BackupFiles ServerBackup::run(const BackupProgressHandler& onProgress)
+{
+    cancelled_ = false;
+    const std::string system(kSystemDatabase);
+    std::string notDone = "QMSYSTEM 和 " + accountDatabase_ + " 都没有备份。\nNeither QMSYSTEM nor " +
+                          accountDatabase_ + " was backed up.";
+    try {
+        const bool copyOnly = !shiftsDifferentialBase();
+        const ResultSet now = connection_.query(kServerTimeQuery);
+        const DbValue& time = now.value(0, "now");
+        const std::optional<std::string> stamp = time ? backupStamp(*time) : std::nullopt;
+        if (!stamp)
+            throw DbError("服务器的时间“" + time.value_or("NULL") + "”无法读取。", "22007", 0);
+        const Names systemNames = namesFor(system, *stamp);
+        const Names accountNames = namesFor(accountDatabase_, *stamp);
+
+        runReporting(backupStatement(system, systemNames.file, systemNames.setName, copyOnly), 0,
+                     "正在备份 QMSYSTEM…", onProgress);
+        notDone = "QMSYSTEM 已备份到服务器上的文件 " + systemNames.file + "，但 " + accountDatabase_ +
+                  " 没有备份。\nQMSYSTEM was backed up to " + systemNames.file + " on the server, but " +
+                  accountDatabase_ + " was not.";
+        runReporting(backupStatement(accountDatabase_, accountNames.file, accountNames.setName, copyOnly),
+                     kStepShare, "正在备份 " + accountDatabase_ + "…", onProgress);
+        for (const Names* names : {&systemNames, &accountNames}) {
+            notDone = "两个备份文件都已写好，但 " + names->file +
+                      " 没有通过校验，不能当作可靠的备份。\nBoth files were written, but " + names->file +
+                      " did not pass the verification and cannot be relied on.";
+            runReporting(verifyStatement(names->file, copyOnly),
+                         names == &systemNames ? 2 * kStepShare : 3 * kStepShare,
+                         "正在校验 " + names->file + "…", onProgress);
+        }
+        notDone =
+            "两个备份文件都已写好并通过校验（" + systemNames.file + "、" + accountNames.file +
+            "，在服务器的默认备份文件夹中），但没能从服务器的备份历史中读到它们的完整路径。\nBoth files were written "
+            "and verified, but their full paths could not be read from the server's backup history.";
+        BackupFiles files{pathFromHistory(systemNames), pathFromHistory(accountNames)};
+        onProgress({100, "备份完成。"});
+        return files;
+    } catch (const DbError& error) {
+        const bool cancelled = cancelled_ || error.sqlState() == "HY008";
+        std::string text = std::string(cancelled ? "备份已取消。" : "备份没有完成。") + "\n" + notDone +
+                           "\n\n服务器的回答 (the server's answer):\n" + error.what();
+        if (const auto file = halfWrittenFile(error.what())) {
+            text += "\n\n服务器留下了写了一半的文件“" + *file +
+                    "”，它不能用于恢复，可以删除。\nThe server left a half-written file \"" + *file +
+                    "\"; it cannot be restored and may be deleted.";
+        }
+        text +=
+            "\n\n修复还没有开始，账套数据没有任何改动。\nThe repair has not started; the data is unchanged.";
+        throw BackupFailure(text, cancelled);
+    }
+}
+
+void ServerBackup::cancel()
+{
+    cancelled_ = true;
+    connection_.cancel();
+}
+
+}  // namespace famenu
