@@ -274,17 +274,45 @@ INSTANTIATE_TEST_SUITE_P(Values, RepairWithBadValuesTest,
                                            BadValueCase{"YearWithARange", "001", "2008 or 1=1", "帐套 001"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(RepairFATest, AMonthBeyondTwelveInTheMonthTableIsRefusedAndRolledBack)
+struct LargestMonthCase {
+    const char* name;
+    const char* setUp;  // T-SQL on QMDATA_001_2008
+    bool topUp;         // statement 8 follows month 3
+};
+
+class LargestMonthTest : public RepairFATest, public ::testing::WithParamInterface<LargestMonthCase> {};
+
+// Statement 7's largest month is compared with M as a 16-bit number, whatever month it holds.
+TEST_P(LargestMonthTest, IsComparedWithTheMonthAsItStands)
 {
-    standin.runScript("insert into QMDATA_001_2008..fa_VtsObject(iMonth, sModelID) values (13, 1)");
+    standin.runScript(std::string("USE QMDATA_001_2008\n") + GetParam().setUp);
+    standin.clearLog();
+    repair(3);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"固定资产菜单修复已成功，请重新登陆W7！"});
+    EXPECT_EQ(standin.batches().size(), GetParam().topUp ? 8u : 7u)
+        << ::testing::PrintToString(standin.batches());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MonthTable, LargestMonthTest,
+    ::testing::Values(
+        LargestMonthCase{"DriftedToThirteen", "insert into fa_VtsObject(iMonth, sModelID) values (13, 1)",
+                         false},
+        LargestMonthCase{
+            "BelowTheYear",
+            "DELETE FROM fa_VtsObject\ninsert into fa_VtsObject(iMonth, sModelID) values (-1, 1)", true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RepairFATest, ALargestMonthBeyondSixteenBitsFailsToConvertAndIsRolledBack)
+{
+    standin.runScript("insert into QMDATA_001_2008..fa_VtsObject(iMonth, sModelID) values (32768, 1)");
     const auto before = snapshot(standin);
     repair(3);
 
     EXPECT_EQ(snapshot(standin), before);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败，数据库没有任何改动。"), std::string::npos);
-    EXPECT_NE(messages.shown()[0].text.find("“13”不在 0 到 12 之间"), std::string::npos)
-        << messages.shown()[0].text;
+    EXPECT_NE(messages.shown()[0].text.find("“32768”"), std::string::npos) << messages.shown()[0].text;
 }
 
 TEST_F(RepairFATest, ADateTextWithAQuoteStaysInsideItsLiteral)
