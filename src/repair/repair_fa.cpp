@@ -64,15 +64,16 @@ void sendRepair(DbConnection& connection, const RepairInputs& inputs)
 
 }  // namespace
 
-std::string repairPreview(DbConnection& connection, const AppState& state,
-                          std::string_view latestAccountingDate, const RegionalDates& dates)
+std::string repairPreview(const AppState& state, std::string_view latestAccountingDate,
+                          const RegionalDates& dates)
 {
     const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
     std::string preview;
     for (const std::string& statement : repairUpdates(inputs))
         preview += statement + "\n";
-    if (connection.isOpen() && monthTableLags(connection, inputs.closedMonth))
-        preview += monthTopUp(inputs.closedMonth) + "\n";
+    const std::string month = std::to_string(inputs.closedMonth);
+    preview += "仅当 fa_VtsObject 中的最大月份小于 " + month + " 时，还执行：\n" +
+               monthTopUp(inputs.closedMonth) + "\n";
     return preview;
 }
 

@@ -5,6 +5,7 @@
 #include "db/account_values.h"
 #include "period/check_period_state.h"
 #include "period/load_period_state.h"
+#include "repair/repair_flow.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
 
@@ -158,25 +159,64 @@ struct PreviewCase {
     bool topUp;
 };
 
-class RepairPreviewTest : public RepairFATest, public ::testing::WithParamInterface<PreviewCase> {};
+class RepairPreviewTest : public RepairFATest, public ::testing::WithParamInterface<PreviewCase> {
+protected:
+    class MonthWindowNotShown : public MonthWindow {
+    public:
+        std::optional<std::int16_t> chooseClosedMonth() override { return std::nullopt; }
+    };
 
-// The repair question lists exactly the changes that the repair then sends.
-TEST_P(RepairPreviewTest, ListsTheChangesTheRepairSends)
+    // Keeps what had reached the server when the repair question came up.
+    class RecordingAtTheQuestion : public ScriptedMessages {
+    public:
+        explicit RecordingAtTheQuestion(const StandinFixture& standin) : standin_(standin) {}
+        MessageAnswer show(const Message& message) override
+        {
+            if (message.text == kRepairQuestion) {
+                atTheQuestion = standin_.batches();
+                question = message;
+            }
+            return ScriptedMessages::show(message);
+        }
+        std::vector<std::string> atTheQuestion{"not asked"};
+        Message question;
+
+    private:
+        const StandinFixture& standin_;
+    };
+};
+
+// The repair question lists every change the repair may send, statement 8 with its condition
+// in words, and nothing reaches the server before the answer Yes; then the repair sends what
+// was listed, statement 8 only where the month table lags.
+TEST_P(RepairPreviewTest, ListsTheChangesWithoutReadingAndTheRepairSendsThemAfterYes)
 {
     if (*GetParam().setUp != '\0')
         standin.runScript(GetParam().setUp);
-    state.closedMonth = GetParam().month;
-    const std::string preview = repairPreview(connection, state, "2008-03-15", userRegionalDates());
     standin.clearLog();
+    state.closedMonth = GetParam().month;
+    MonthWindowNotShown monthWindow;
+    RecordingAtTheQuestion answers(standin);
+    PeriodState shown;
+    shown.latestAccountingDate = "2008-03-15";
 
-    repair(GetParam().month);
+    EXPECT_EQ(runRepairFlow(shown, state, {monthWindow, backup}, connection, userRegionalDates(), answers),
+              RepairFlowEnd::RepairRan);
 
-    std::string changes;
-    for (const std::string& batch : standin.batches())
-        if (batch != "select max(imonth) as mMonth from dbo.fa_VtsObject")
-            changes += batch + "\n";
-    EXPECT_EQ(preview, changes);
-    EXPECT_EQ(preview.find("insert into fa_vtsobject") != std::string::npos, GetParam().topUp) << preview;
+    EXPECT_TRUE(answers.atTheQuestion.empty()) << ::testing::PrintToString(answers.atTheQuestion);
+    const std::string month = std::to_string(GetParam().month);
+    const std::string topUp =
+        "insert into fa_vtsobject(imonth,smodelid) select " + month + ",sid from fa_models where sid<>0 ";
+    std::string listed;
+    const auto sent = standin.batches();
+    for (std::size_t i = 0; i < 6 && i < sent.size(); ++i)
+        listed += sent[i] + "\n";
+    listed += "仅当 fa_VtsObject 中的最大月份小于 " + month + " 时，还执行：\n" + topUp + "\n";
+    EXPECT_EQ(answers.question.details, listed);
+
+    ASSERT_GE(sent.size(), 7u);
+    EXPECT_EQ(sent[6], "select max(imonth) as mMonth from dbo.fa_VtsObject");
+    EXPECT_EQ(sent.size() == 8 && sent[7] == topUp, GetParam().topUp) << ::testing::PrintToString(sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -252,9 +252,8 @@ TEST_F(WindowsWithServerTest, CancelledBackupSendsNothingAndTheNextRepairSkipsTh
               (std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch)),
                                         std::string(findingMessage(Finding::ClosedMonthGap)),
                                         std::string(kRepairQuestion)}));
-    // Only the question's read of the month table, which decides whether it lists the top-up.
-    EXPECT_EQ(standin.batches(),
-              std::vector<std::string>{"select max(imonth) as mMonth from dbo.fa_VtsObject"});
+    // Not even a read: the question lists the top-up with its condition in words.
+    EXPECT_TRUE(standin.batches().empty()) << ::testing::PrintToString(standin.batches());
     EXPECT_EQ(standin.readValue("select iModiPeri from QMSYSTEM..ua_account_sub "
                                 "where cAcc_Id='001' and iYear=2008 and cSub_Id='FA'"),
               DbValue("4"));
