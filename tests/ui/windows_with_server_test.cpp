@@ -119,6 +119,25 @@ TEST_F(WindowsWithServerTest, AccountSetWithoutYearsShowsTheNoYearMessageAndKeep
     EXPECT_EQ(state.fiscalYear, "2009");
 }
 
+// An account id that is not three digits cannot go into the year query: getYear answers it
+// as any other failure of its read, and nothing is sent for it.
+TEST_F(WindowsWithServerTest, AccountIdOutOfFormShowsTheNoYearMessageAndSendsNothing)
+{
+    standin.runScript("INSERT INTO QMSYSTEM..UA_ACCOUNT (cAcc_Id, cAcc_Name) VALUES ('1''-', N'引号帐套')");
+    logOn(std::string(kStandinSaPassword));
+    messages.clear();
+    standin.clearLog();
+
+    choose(u"[1'-]"_s, {});
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "无法正确获取帐套信息，\r\n\n请确认该服务器上正确安装了W7软件！");
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::InformationOk);
+    EXPECT_EQ(messages.shown()[0].title, "提示");
+    EXPECT_EQ(list(u"Cob_Year"_s).count(), 0);
+    EXPECT_TRUE(standin.batches().empty()) << ::testing::PrintToString(standin.batches());
+}
+
 TEST_F(WindowsWithServerTest, RefusedLogOnLeavesTheListsEmptyAndTheNextFocusTriesAgain)
 {
     logOn("wrong password");
