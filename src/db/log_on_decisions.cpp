@@ -21,7 +21,8 @@ AfterEncryptedFailure afterEncryptedFailure(bool thisMachine, ServerEncryption p
 {
     if (!cannotEncrypt(probed))
         return AfterEncryptedFailure::EndWithTheFailure;
-    return thisMachine ? AfterEncryptedFailure::LogOnWithoutTls : AfterEncryptedFailure::AskThenLogOnWithoutTls;
+    return thisMachine ? AfterEncryptedFailure::LogOnWithoutTls
+                       : AfterEncryptedFailure::AskThenLogOnWithoutTls;
 }
 
 }  // namespace famenu

@@ -39,9 +39,8 @@ std::optional<std::string_view> valueOf(std::string_view pairs, std::string_view
 
 bool isPort(std::string_view text)
 {
-    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const unsigned long port = std::stoul(std::string(text));
     return port >= 1 && port <= kLargestPort;
@@ -67,7 +66,8 @@ std::optional<std::string> instanceTcpPort(std::span<const std::uint8_t> answer,
     const std::size_t length = answer[1] | (std::size_t{answer[2]} << 8);
     if (length > answer.size() - kResponseHeader)
         return std::nullopt;
-    const std::string text(answer.begin() + kResponseHeader, answer.begin() + kResponseHeader + static_cast<std::ptrdiff_t>(length));
+    const std::string text(answer.begin() + kResponseHeader,
+                           answer.begin() + kResponseHeader + static_cast<std::ptrdiff_t>(length));
     const auto name = valueOf(text, "InstanceName");
     const auto port = valueOf(text, "tcp");
     if (!name || !equalsIgnoringCase(*name, instance) || !port || !isPort(*port))

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> udpExchange(const std::string& host, const std::string
     addrinfo* addresses = nullptr;
     if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses) != 0)
         return {};
-    const int fd = ::socket(addresses->ai_family, addresses->ai_socktype | SOCK_CLOEXEC, addresses->ai_protocol);
+    const int fd =
+        ::socket(addresses->ai_family, addresses->ai_socktype | SOCK_CLOEXEC, addresses->ai_protocol);
     // Connected, so that only the asked address's answer is received.
     const bool ready = fd >= 0 && ::connect(fd, addresses->ai_addr, addresses->ai_addrlen) == 0 &&
                        ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size());
@@ -32,8 +33,9 @@ std::vector<std::uint8_t> udpExchange(const std::string& host, const std::string
 
     std::vector<std::uint8_t> answer;
     while (ready) {
-        const auto left = std::max(std::chrono::milliseconds{0}, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                     deadline - std::chrono::steady_clock::now()));
+        const auto left =
+            std::max(std::chrono::milliseconds{0}, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       deadline - std::chrono::steady_clock::now()));
         pollfd entry{fd, POLLIN, 0};
         const int polled = ::poll(&entry, 1, static_cast<int>(left.count()));
         if (polled < 0 && errno == EINTR)

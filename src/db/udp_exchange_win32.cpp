@@ -3,9 +3,8 @@
 #include "db/winsock_win32.h"
 
 #include <winsock2.h>
-#include <ws2tcpip.h>
-
 #include <algorithm>
+#include <ws2tcpip.h>
 
 namespace famenu {
 namespace {
@@ -28,17 +27,17 @@ std::vector<std::uint8_t> udpExchange(const std::string& host, const std::string
         return {};
     const SOCKET socket = ::socket(addresses->ai_family, addresses->ai_socktype, addresses->ai_protocol);
     // Connected, so that only the asked address's answer is received.
-    const bool ready =
-        socket != INVALID_SOCKET &&
-        ::connect(socket, addresses->ai_addr, static_cast<int>(addresses->ai_addrlen)) == 0 &&
-        ::send(socket, reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0) ==
-            static_cast<int>(request.size());
+    const bool ready = socket != INVALID_SOCKET &&
+                       ::connect(socket, addresses->ai_addr, static_cast<int>(addresses->ai_addrlen)) == 0 &&
+                       ::send(socket, reinterpret_cast<const char*>(request.data()),
+                              static_cast<int>(request.size()), 0) == static_cast<int>(request.size());
     freeaddrinfo(addresses);
 
     std::vector<std::uint8_t> answer;
     if (ready) {
-        const auto left = std::max(std::chrono::milliseconds{0}, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                     deadline - std::chrono::steady_clock::now()));
+        const auto left =
+            std::max(std::chrono::milliseconds{0}, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       deadline - std::chrono::steady_clock::now()));
         WSAPOLLFD entry{socket, POLLRDNORM, 0};
         if (WSAPoll(&entry, 1, static_cast<INT>(left.count())) > 0) {
             answer.resize(kLargestDatagram);

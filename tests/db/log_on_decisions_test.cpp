@@ -24,12 +24,13 @@ TEST_P(DriverThatCannotInsist, AsksUnlessTheServerWasSeenOfferingTls)
     EXPECT_EQ(doubtBeforeDriverThatCannotInsist(GetParam().probed), GetParam().doubt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Probe, DriverThatCannotInsist,
-                         ::testing::Values(DoubtCase{"TlsOffered", Offered, std::nullopt},
-                                           DoubtCase{"NoTls", NotOffered, EncryptionDoubt::CannotEncrypt},
-                                           DoubtCase{"OnlyOldTls", OnlyOldTls, EncryptionDoubt::CannotEncrypt},
-                                           DoubtCase{"NoTelling", Undetermined, EncryptionDoubt::CannotConfirm}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Probe, DriverThatCannotInsist,
+    ::testing::Values(DoubtCase{"TlsOffered", Offered, std::nullopt},
+                      DoubtCase{"NoTls", NotOffered, EncryptionDoubt::CannotEncrypt},
+                      DoubtCase{"OnlyOldTls", OnlyOldTls, EncryptionDoubt::CannotEncrypt},
+                      DoubtCase{"NoTelling", Undetermined, EncryptionDoubt::CannotConfirm}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct AfterFailureCase {
     const char* name;

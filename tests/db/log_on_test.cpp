@@ -65,10 +65,11 @@ protected:
             SQLDisconnect(connection.get());
     }
 
-    void logOn(const std::vector<std::string>& drivers, const std::string& server, const std::string& password)
+    void logOn(const std::vector<std::string>& drivers, const std::string& server,
+               const std::string& password)
     {
-        connection = logOnThroughDrivers(environment.get(), drivers, {server, "SA", password, "master"},
-                                         consent);
+        connection =
+            logOnThroughDrivers(environment.get(), drivers, {server, "SA", password, "master"}, consent);
     }
 
     odbc::EnvironmentHandle environment = odbc::allocateEnvironment();
@@ -81,7 +82,8 @@ protected:
 void expectPreLoginsAlone(const WireRecorder& wire)
 {
     const auto types = testing::packetTypes(wire.fromClient());
-    EXPECT_EQ(std::count(types.begin(), types.end(), kPreLoginPacket), static_cast<std::ptrdiff_t>(types.size()))
+    EXPECT_EQ(std::count(types.begin(), types.end(), kPreLoginPacket),
+              static_cast<std::ptrdiff_t>(types.size()))
         << ::testing::PrintToString(types);
 }
 
@@ -99,7 +101,8 @@ TEST_F(LogOnTest, BuiltInDriverLogsOnElsewhereWithoutAQuestionOnlyWhereTlsWasSee
 
 TEST_F(LogOnTest, BuiltInDriverAsksBeforeANamedInstanceElsewhereThatCannotEncrypt)
 {
-    const StandinFixture standin(StandinConfig{.saPassword = kPassword, .encryption = EncryptionSetting::Off});
+    const StandinFixture standin(
+        StandinConfig{.saPassword = kPassword, .encryption = EncryptionSetting::Off});
     const WireRecorder wire(standin.port(), testing::Relay::Faithful, kAnotherMachine);
     const standin::Browser browser(kAnotherMachine, kBrowserPort, kInstance, relayPort(wire));
     const std::string server = std::string(kAnotherMachine) + "\\" + kInstance;
@@ -136,7 +139,8 @@ TEST_F(LogOnTest, BuiltInDriverAsksWhereEncryptionCannotBeConfirmed)
 
 TEST_F(LogOnTest, BuiltInDriverLogsOnToANamedInstanceOfThisMachineWithoutAQuestion)
 {
-    const StandinFixture standin(StandinConfig{.saPassword = kPassword, .encryption = EncryptionSetting::Off});
+    const StandinFixture standin(
+        StandinConfig{.saPassword = kPassword, .encryption = EncryptionSetting::Off});
     const standin::Browser browser("127.0.0.1", kBrowserPort, kInstance, standin.port());
     logOn({"SQL Server"}, std::string("127.0.0.1\\") + kInstance, standin.saPassword());
     EXPECT_TRUE(connection);

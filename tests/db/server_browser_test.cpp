@@ -20,7 +20,8 @@ std::vector<std::uint8_t> bytes(const std::string& text)
 
 std::vector<std::uint8_t> answer(const std::string& text)
 {
-    const std::string header{'\x05', static_cast<char>(text.size() & 0xFF), static_cast<char>(text.size() >> 8)};
+    const std::string header{'\x05', static_cast<char>(text.size() & 0xFF),
+                             static_cast<char>(text.size() >> 8)};
     return bytes(header + text);
 }
 
@@ -42,20 +43,23 @@ TEST_P(BrowserAnswer, GivesTheTcpPortOfTheInstanceAskedFor)
     EXPECT_EQ(instanceTcpPort(GetParam().answer, "w7sql"), GetParam().port);
 }
 
-const std::string kAnswer = "ServerName;HOST;InstanceName;W7SQL;IsClustered;No;Version;16.0.1000.6;tcp;14365;;";
+const std::string kAnswer =
+    "ServerName;HOST;InstanceName;W7SQL;IsClustered;No;Version;16.0.1000.6;tcp;14365;;";
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, BrowserAnswer,
     ::testing::Values(
         AnswerCase{"AsSqlServerBrowserGivesIt", answer(kAnswer), "14365"},
-        AnswerCase{"WithNamedPipesToo",
-                   answer("ServerName;HOST;InstanceName;W7SQL;IsClustered;No;Version;8.00.194;np;\\\\HOST\\pipe\\"
-                          "sql\\query;tcp;1500;;"),
-                   "1500"},
+        AnswerCase{
+            "WithNamedPipesToo",
+            answer("ServerName;HOST;InstanceName;W7SQL;IsClustered;No;Version;8.00.194;np;\\\\HOST\\pipe\\"
+                   "sql\\query;tcp;1500;;"),
+            "1500"},
         AnswerCase{"AnotherInstance",
                    answer("ServerName;HOST;InstanceName;OTHER;IsClustered;No;Version;16.0;tcp;14365;;"),
                    std::nullopt},
-        AnswerCase{"NoTcp", answer("ServerName;HOST;InstanceName;W7SQL;IsClustered;No;Version;16.0;;"), std::nullopt},
+        AnswerCase{"NoTcp", answer("ServerName;HOST;InstanceName;W7SQL;IsClustered;No;Version;16.0;;"),
+                   std::nullopt},
         AnswerCase{"PortOutOfRange",
                    answer("ServerName;HOST;InstanceName;W7SQL;IsClustered;No;Version;16.0;tcp;70000;;"),
                    std::nullopt},
@@ -69,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return a;
                    }(),
                    std::nullopt},
-        AnswerCase{"NotAnAnswer", bytes("\x04W7SQL"), std::nullopt},
-        AnswerCase{"Nothing", {}, std::nullopt}),
+        AnswerCase{"NotAnAnswer", bytes("\x04W7SQL"), std::nullopt}, AnswerCase{"Nothing", {}, std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // 127.0.0.3 is this test's alone among the browser tests.

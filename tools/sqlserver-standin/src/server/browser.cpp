@@ -1,8 +1,8 @@
 #include "server/browser.h"
 
 #include <algorithm>
-#include <array>
 #include <arpa/inet.h>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -22,7 +22,8 @@ constexpr int kStopCheckMs = 100;
 bool sameName(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -57,7 +58,8 @@ Browser::Browser(const std::string& host, std::uint16_t port, std::string instan
     if (!bound) {
         if (fd_ >= 0)
             ::close(fd_);
-        throw std::runtime_error("browser: cannot bind UDP " + host + ":" + service + ": " + std::strerror(error));
+        throw std::runtime_error("browser: cannot bind UDP " + host + ":" + service + ": " +
+                                 std::strerror(error));
     }
     sockaddr_storage local{};
     socklen_t length = sizeof local;
@@ -83,8 +85,8 @@ void Browser::answerLoop()
             continue;
         sockaddr_storage from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t received =
-            ::recvfrom(fd_, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t received = ::recvfrom(fd_, request.data(), request.size(), 0,
+                                            reinterpret_cast<sockaddr*>(&from), &fromLength);
         // The request: its type, then the instance name ended by a zero.
         if (received < 2 || request[0] != static_cast<char>(kUnicastInstanceRequest))
             continue;
