@@ -46,8 +46,9 @@ public:
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
 
-    // Every installed driver in turn, the whole connection encrypted where the server can
-    // (log_on.h). Throws DbError, or LogOnDeclined when consent says No. Login time-out 15 s.
+    // The installed drivers in turn, the next only where one could not load or reach the
+    // server, the whole connection encrypted where the server can (log_on.h). Throws DbError,
+    // or LogOnDeclined when consent says No. Login time-out 15 s.
     void open(const ConnectionSettings& settings, const ObfuscatedLogOnConsent& consent = {});
     bool isOpen() const;
     // After a failed statement: the driver says the link to the server is gone, so no later
