@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs one edition of the tool against the SQL
 # Server stand-in with the sample data.
 #   scripts/demo.sh [EDITION]     a deliverable's suffix, such as 12 (the default) or 30sp
-# With no display the tool shows itself over VNC (port 5900).
+# With no display the tool shows itself over VNC on 127.0.0.1:5900.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -26,9 +26,12 @@ fi
 build_linux "$build" "$exe" sqlserver-standin
 
 work=$(mktemp -d /tmp/famenu-demo.XXXXXX)
-standin_pid=""
+standin_pid="" xvfb_pid="" vnc_pid=""
 cleanup() {
-  [[ -n "$standin_pid" ]] && kill "$standin_pid" 2>/dev/null && wait "$standin_pid" 2>/dev/null
+  local pid
+  for pid in "$vnc_pid" "$xvfb_pid" "$standin_pid"; do
+    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -52,8 +55,20 @@ bash scripts/make-wine-prefix.sh "$work/wineprefix" "$edition_name"
 export WINEPREFIX="$work/wineprefix"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  export QT_QPA_PLATFORM="vnc:size=1024x768:port=5900"
-  echo "No display: connect a VNC viewer to $(hostname -I 2>/dev/null | awk '{print $1}'):5900"
+  # A screen of its own, shown over VNC on the loopback address only: the VNC server has no
+  # password, so nobody on the network may reach it (Qt's own VNC platform listens on every
+  # interface). From another machine: ssh -L 5900:127.0.0.1:5900 to this one.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 300); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; exit 1; }
+  export DISPLAY=:$(<"$work/display")
+  x11vnc -display "$DISPLAY" -localhost -rfbport 5900 -forever -nopw -quiet >"$work/x11vnc.log" 2>&1 &
+  vnc_pid=$!
+  echo "No display: connect a VNC viewer to 127.0.0.1:5900 on this machine"
 fi
 cat <<MSG
 

@@ -80,7 +80,7 @@ readme_text() {
 固定资产菜单修复工具（@EDITION@，工具编号 @NUMBER@）
 
 用途
-当 W7 @EDITION@ 固定资产模块的期间数据互相不一致、固定资产菜单无法使用时，本工具以 SA 身份
+当 @EDITION@ 固定资产模块的期间数据互相不一致、固定资产菜单无法使用时，本工具以 SA 身份
 登录 SQL Server，显示所选账套和年度的六个期间值，检测其中的不一致，并在您选择最后结账月份、
 确认已做好数据备份之后将其修复。修复前请务必备份账套数据。
 备份窗口中的“立即备份…”在服务器上备份 QMSYSTEM 和账套数据库（服务器默认备份文件夹，文件的完整路径显示在窗口中），校验通过后自动勾选；可用 SQL Server 自带工具还原。
@@ -90,16 +90,23 @@ readme_text() {
 Program Files 文件夹，在开始菜单中添加快捷方式，并可在“程序和功能”中卸载；新版本会直接替换旧版本。
 脚本或组策略部署可静默安装：msiexec /i @DELIVERABLE@-windows.msi /qn，静默卸载：msiexec /x @DELIVERABLE@-windows.msi /qn。
 zip 包只可解压到只有管理员才能写入的文件夹：Windows 在程序启动前会从程序所在的文件夹加载 DLL，
-能写入该文件夹的任何人都可以借此让自己的代码随程序运行。
+能写入该文件夹的任何人都可以借此让自己的代码以运行本工具的用户身份执行，并能读取 SA 密码；
+C:\ 下新建的文件夹默认允许每个登录用户写入。
 
 运行
-从开始菜单启动“ZorvikERP－固定资产菜单修复工具 @EDITION@”；使用 zip 包时，进入 @DELIVERABLE@
-文件夹，双击 @DELIVERABLE@.exe。本工具只在装有 W7 @EDITION@ 的计算机上运行；
+从开始菜单启动“ZorvikERP－固定资产菜单修复工具 @EDITION@”。使用 zip 包时，请由管理员把它解压到
+C:\Program Files (x86)（32 位 Windows 为 C:\Program Files）或其他只有管理员可以写入的文件夹中，
+不要解压到在 C:\ 下新建的文件夹、桌面或下载文件夹（原因见上文“安装”），然后进入 @DELIVERABLE@
+文件夹，双击 @DELIVERABLE@.exe。本工具只在装有 @EDITION@ 的计算机上运行；
 文件夹中的其他文件都是程序运行所需，请勿删除或移动。
 
 需要的 ODBC 驱动
-本工具通过 ODBC 连接 SQL Server，按以下顺序使用本机已安装的第一个驱动：
+本工具通过 ODBC 连接 SQL Server，按以下顺序尝试本机已安装的驱动：
   ODBC Driver 18 for SQL Server、ODBC Driver 17 for SQL Server、SQL Server（Windows 自带）。
+只有当一个驱动无法加载或根本连不上服务器时才换用下一个；密码被拒绝、登录超时、加密协商（TLS 握手）
+中或之后的失败都会显示该驱动的错误信息并停止登录，不会改用较弱的驱动。
+连接会被加密，但本工具不检查服务器的证书（SQL Server 通常使用自签名证书），因此加密能防止网络上的
+窃听，却不能识别冒充服务器的第三方。
 本工具是 32 位程序，适用于 Windows 7 SP1 或更高版本（32 位或 64 位），使用 32 位 ODBC 驱动。
 每个 Windows 都自带“SQL Server”驱动，一般无需另行安装。如需新版驱动，请在微软官方网站搜索
 “ODBC Driver 18 for SQL Server”下载安装：64 位 Windows 选择 x64 安装程序（其中包含 32 位驱动），

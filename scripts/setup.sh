@@ -11,7 +11,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc freetds-bin
   libsqlite3-dev libssl-dev libgtest-dev libgmock-dev googletest
   fonts-arphic-uming fonts-wqy-zenhei
-  xvfb xauth locales
+  xvfb xauth locales x11vnc
   xdotool python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon imagemagick
   libbenchmark-dev
 )
@@ -41,11 +41,24 @@ if [[ "${1:-}" == "--wine" ]]; then
   fi
   sources=/etc/apt/sources.list.d/famenu-debian-src.sources
   if [[ ! -f $sources && ! -f /etc/apt/sources.list.d/famenu-debian-src.list ]]; then
+    # Written beside its place and moved there whole: a run that stops half-way leaves no
+    # list, which the next run writes, rather than an empty one that it would keep.
     if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$sources"
+      list=$sources
+      written=$(mktemp "$sources.XXXXXX")
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$written"
     else
-      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/famenu-debian-src.list
+      list=/etc/apt/sources.list.d/famenu-debian-src.list
+      written=$(mktemp "$list.XXXXXX")
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$written"
     fi
+    if [[ ! -s $written ]]; then
+      rm -f "$written"
+      echo "setup: no Debian archive found to take Qt's source from" >&2
+      exit 1
+    fi
+    chmod 644 "$written"
+    mv "$written" "$list"
     needs_update=1
   fi
 fi

@@ -102,6 +102,21 @@ for setting in "${settings[@]}"; do
   export "FAMENU_WINE_TEST_SERVER_${setting^^}=${listening%:*},${listening##*:}"
 done
 
+# Two stand-ins without TLS that answer as browsers on UDP 1434 for the instance W7SQL, one
+# at 127.0.0.2 (another machine) and one here: FAMENU_WINE_TEST_INSTANCE_ELSEWHERE and _HERE.
+for place in elsewhere here; do
+  if [[ $place == elsewhere ]]; then host=127.0.0.2 typed='127.0.0.2\W7SQL'; else host=127.0.0.1 typed='(local)\W7SQL'; fi
+  start_standin "$standin" "$work/standin-$place" --listen "$host:0" --sa-password "$password" \
+    --encryption off --browser "$host:1434" --instance W7SQL
+  standin_pids+=("$standin_pid")
+  if ! standin_address "$work/standin-$place" "$standin_pid" >/dev/null; then
+    echo "test-windows: the named instance $typed did not start:" >&2
+    cat "$work/standin-$place.err" >&2
+    exit 1
+  fi
+  export "FAMENU_WINE_TEST_INSTANCE_${place^^}=$typed"
+done
+
 set +e
 ctest --test-dir "$build" -j2 --output-on-failure --timeout 120 | tee "$work/ctest.log"
 ctest_status=${PIPESTATUS[0]}

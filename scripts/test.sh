@@ -20,10 +20,14 @@ stage() { echo "test: $1 ($((SECONDS - started)) s so far)"; }
 stage "formatting"
 bash scripts/check-format.sh
 
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# A runtime folder of this run's own: a fixed name under /tmp could be made first by another user.
+runtime=""
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  runtime=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$runtime
+fi
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+trap 'rm -f "$output"; [[ -z $runtime ]] || rm -rf "$runtime"' EXIT
 
 # Builds into $1 with the CMake options that follow, then runs its tests.
 build_and_test() {

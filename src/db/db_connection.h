@@ -17,10 +17,16 @@ struct ConnectionSettings {
     std::string database;  // "master" when the connection is opened
 };
 
-// Asked, with the server as the user typed it, before a log-on to another machine that
-// cannot encrypt: true lets the password cross the network merely obfuscated. An empty
-// function answers No.
-using ObfuscatedLogOnConsent = std::function<bool(std::string_view server)>;
+// Why a log-on to another machine might send the password merely obfuscated.
+enum class EncryptionDoubt {
+    CannotEncrypt,  // the server offers no TLS, or only one older than current clients speak
+    CannotConfirm,  // the server could not be asked (a driver that cannot insist is next)
+};
+
+// Asked, with the server as the user typed it, before a log-on to another machine whose
+// encryption is in doubt: true lets the password cross the network merely obfuscated. An
+// empty function answers No.
+using ObfuscatedLogOnConsent = std::function<bool(std::string_view server, EncryptionDoubt doubt)>;
 
 // The user answered No: nothing of the log-in was sent.
 class LogOnDeclined : public std::runtime_error {
@@ -48,8 +54,9 @@ public:
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
 
-    // Every installed driver in turn, the whole connection encrypted where the server can
-    // (log_on.h). Throws DbError, or LogOnDeclined when consent says No. Login time-out 15 s.
+    // The installed drivers in turn, the next only where one could not load or reach the
+    // server, the whole connection encrypted where the server can (log_on.h). Throws DbError,
+    // or LogOnDeclined when consent says No. Login time-out 15 s.
     void open(const ConnectionSettings& settings, const ObfuscatedLogOnConsent& consent = {});
     bool isOpen() const;
     // After a failed statement: the driver says the link to the server is gone, so no later

@@ -1,6 +1,7 @@
 #include "db/log_in_failure.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace famenu {
@@ -8,6 +9,12 @@ namespace {
 
 constexpr int kFreeTdsConnectionFailed = 20002;
 constexpr int kLogInFailedNumber = 18456;
+constexpr int kFreeTdsCannotConnect = 20009;
+constexpr int kFreeTdsUnknownHost = 20013;
+// Windows socket errors (connection refused, no route, no such host; not the connect's
+// time-out, which is a time-out), the browser service's "instance not found" (-1) and the
+// built-in driver's DBNETLIB 17 and 53.
+constexpr std::array<int, 8> kNotConnectedNumbers = {10061, 10065, 10051, 11001, 11004, -1, 17, 53};
 // FreeTDS numbers its own messages from 20000; the server's come below (and from 50000).
 constexpr int kFirstFreeTdsMessage = 20000;
 constexpr int kLastFreeTdsMessage = 20999;
@@ -54,6 +61,37 @@ bool timedOut(const std::vector<odbc::DiagnosticRecord>& records)
 {
     return std::any_of(records.begin(), records.end(),
                        [](const odbc::DiagnosticRecord& r) { return r.sqlState == "HYT00"; });
+}
+
+LogInFailureKind classifyLogInFailure(const std::vector<odbc::DiagnosticRecord>& records)
+{
+    if (isRefusedLogIn(records))
+        return LogInFailureKind::Refused;
+    if (timedOut(records))
+        return LogInFailureKind::TimedOut;
+    // The driver manager's own states, and unixODBC's "Can't open lib", which comes as a
+    // warning alone: no driver ever ran.
+    const bool driverManagerOnly =
+        !records.empty() && std::all_of(records.begin(), records.end(), [](const auto& r) {
+            return r.sqlState.starts_with("IM") || (r.sqlState == "01000" && r.nativeError == 0);
+        });
+    if (driverManagerOnly)
+        return LogInFailureKind::DriverNotLoaded;
+    // FreeTDS's own numbers, whatever name it is installed under; Microsoft's drivers' under
+    // 08001, which no message of a server that was reached carries.
+    const auto notReached = [](const odbc::DiagnosticRecord& r) {
+        return r.nativeError == kFreeTdsCannotConnect || r.nativeError == kFreeTdsUnknownHost ||
+               (r.sqlState == "08001" && std::find(kNotConnectedNumbers.begin(), kNotConnectedNumbers.end(),
+                                                   r.nativeError) != kNotConnectedNumbers.end());
+    };
+    if (std::any_of(records.begin(), records.end(), notReached))
+        return LogInFailureKind::ServerNotReached;
+    return LogInFailureKind::AfterReaching;
+}
+
+bool nextDriverMayTry(LogInFailureKind kind)
+{
+    return kind == LogInFailureKind::DriverNotLoaded || kind == LogInFailureKind::ServerNotReached;
 }
 
 DbError withoutConnectionString(const DbError& error, const std::string& connectionString,

@@ -23,6 +23,21 @@ bool isRefusedLogIn(const std::vector<odbc::DiagnosticRecord>& records);
 // The driver gave up waiting for the server.
 bool timedOut(const std::vector<odbc::DiagnosticRecord>& records);
 
+// How far a failed log-on got, as the driver's records tell it.
+enum class LogInFailureKind {
+    DriverNotLoaded,   // the driver manager could not hand over to the driver
+    ServerNotReached,  // no connection to the server at all: refused, no such host, no instance
+    TimedOut,          // the driver gave up waiting: an unreachable server costs one wait
+    Refused,           // the server refused the log-in itself
+    AfterReaching,     // in the TLS handshake or after it: what a party in the middle causes
+};
+
+LogInFailureKind classifyLogInFailure(const std::vector<odbc::DiagnosticRecord>& records);
+
+// Another driver is tried only where this one never spoke with the server: after any other
+// failure a weaker driver would merely repeat the log-on with less protection.
+bool nextDriverMayTry(LogInFailureKind kind);
+
 // The driver's own texts never quote the connection string, but should one ever do so,
 // the password must not reach the user's screen or a log from there: every copy of it
 // in the error's text becomes the masked string.

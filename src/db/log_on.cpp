@@ -3,8 +3,10 @@
 #include "db/connection_string.h"
 #include "db/db_error.h"
 #include "db/log_in_failure.h"
+#include "db/log_on_decisions.h"
 #include "db/odbc_diagnostics.h"
 #include "db/odbc_text.h"
+#include "db/server_browser.h"
 #include "db/server_encryption_probe.h"
 #include "db/this_machine.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 struct Attempt {
     odbc::ConnectionHandle connection;  // empty when the log-on failed
-    std::vector<odbc::DiagnosticRecord> records;
+    LogInFailureKind kind = LogInFailureKind::AfterReaching;
     std::optional<DbError> failure;
 };
 
@@ -42,9 +44,10 @@ Attempt connect(SQLHENV environment, const std::string& driver, const Connection
         attempt.connection = std::move(connection);
         return attempt;
     }
-    attempt.records = odbc::diagnosticRecords(SQL_HANDLE_DBC, connection.get());
+    const auto records = odbc::diagnosticRecords(SQL_HANDLE_DBC, connection.get());
+    attempt.kind = classifyLogInFailure(records);
     attempt.failure =
-        withoutConnectionString(logInFailure(attempt.records, isFreeTdsDriver(driver)), connectionString,
+        withoutConnectionString(logInFailure(records, isFreeTdsDriver(driver)), connectionString,
                                 maskedConnectionString(settings, driver, demand));
     return attempt;
 }
@@ -80,8 +83,8 @@ public:
             Attempt attempt = tryDriver(driver);
             if (attempt.connection)
                 return std::move(attempt.connection);
-            if (isRefusedLogIn(attempt.records))
-                throw *attempt.failure;  // the same password would only be refused again
+            if (!nextDriverMayTry(attempt.kind))
+                throw *attempt.failure;
             failures.emplace_back(driver, *attempt.failure);
         }
         throw allDriversFailed(failures);
@@ -92,38 +95,56 @@ private:
     {
         if (!canRequireEncryption(driver)) {
             // This driver cannot insist on encryption: look before it sends the password.
-            if (!thisMachine() && serverCannotEncrypt())
-                requireConsent();
+            if (!thisMachine()) {
+                if (const auto doubt = doubtBeforeDriverThatCannotInsist(probe()))
+                    requireConsent(*doubt);
+            }
             return connect(environment_, driver, settings_, EncryptionDemand::ServerCannotEncrypt);
         }
         Attempt encrypted = connect(environment_, driver, settings_, EncryptionDemand::WholeConnection);
-        if (encrypted.connection || isRefusedLogIn(encrypted.records) || timedOut(encrypted.records) ||
-            !serverCannotEncrypt())
+        if (encrypted.connection || encrypted.kind != LogInFailureKind::AfterReaching)
             return encrypted;
-        if (!thisMachine())
-            requireConsent();
+        switch (afterEncryptedFailure(thisMachine(), probe())) {
+            case AfterEncryptedFailure::EndWithTheFailure:
+                return encrypted;
+            case AfterEncryptedFailure::AskThenLogOnWithoutTls:
+                requireConsent(EncryptionDoubt::CannotEncrypt);
+                break;
+            case AfterEncryptedFailure::LogOnWithoutTls:
+                break;
+        }
         return connect(environment_, driver, settings_, EncryptionDemand::ServerCannotEncrypt);
     }
 
     bool thisMachine() const { return isThisMachine(address_.host); }
 
-    // No TLS, or only a TLS older than current clients speak. Only asked after a failure
-    // (or before a driver that cannot insist): a log-on that works costs no extra trip.
-    bool serverCannotEncrypt()
+    // Only asked after a failure (or before a driver that cannot insist): a log-on that
+    // works costs no extra trip.
+    ServerEncryption probe()
     {
-        if (!probed_) {
-            // A named instance without a port is found by the driver through the browser
-            // service; the probe does not look it up and leaves the failure as it is.
-            probed_ = address_.port.empty() ? ServerEncryption::Undetermined
-                                            : probeServerEncryption(address_.host, address_.port);
-        }
-        return *probed_ == ServerEncryption::NotOffered || *probed_ == ServerEncryption::OnlyOldTls;
+        if (!probed_)
+            probed_ = probeServer();
+        return *probed_;
     }
 
-    void requireConsent()
+    ServerEncryption probeServer() const
+    {
+        std::string port = address_.port;
+        if (port.empty()) {
+            // A named instance: its port from the server's browser service, as the drivers
+            // find it; the drivers keep the name as typed.
+            const auto found = lookUpInstancePort(address_.host, address_.instance);
+            if (!found)
+                return ServerEncryption::Undetermined;
+            port = *found;
+        }
+        return probeServerEncryption(address_.host, port);
+    }
+
+    void requireConsent(EncryptionDoubt doubt)
     {
         if (!consented_)
-            consented_ = consent_ && consent_(settings_.server);
+            consented_ = consent_ && consent_(settings_.server, doubt);
         if (!*consented_)
             throw LogOnDeclined();
     }

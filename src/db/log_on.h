@@ -1,7 +1,8 @@
 #pragma once
-// The log-on as SA: every installed SQL Server driver in turn, each asked first for the
-// whole connection encrypted; the user asked before the password crosses the network
-// merely obfuscated to a server that cannot encrypt.
+// The log-on as SA: the installed SQL Server drivers in turn, each asked first for the
+// whole connection encrypted; the user asked before the password crosses the network to
+// another machine merely obfuscated, or where a driver that cannot insist on encryption
+// would send it without the server having been seen to offer TLS.
 #include "db/db_connection.h"
 #include "db/odbc_api.h"
 #include "db/odbc_handles.h"
@@ -11,8 +12,9 @@
 
 namespace famenu {
 
-// The open connection of the first driver that logs on. A driver that fails for any
-// reason but the server refusing the log-in gives way to the next one. Throws DbError
+// The open connection of the first driver that logs on. A driver gives way to the next one
+// only when it could not be loaded or could not reach the server at all; any other failure
+// (refused, timed out, in the TLS handshake or after it) ends the log-on. Throws DbError
 // with the drivers' own words (each driver named when more than one was tried), or
 // LogOnDeclined when the user answered No.
 odbc::ConnectionHandle logOnThroughDrivers(SQLHENV environment, const std::vector<std::string>& drivers,

@@ -55,6 +55,11 @@ std::string columnName(SQLHSTMT statement, SQLUSMALLINT column)
 // runaway length must not exhaust the memory.
 constexpr std::size_t kMaxValueBytes = std::size_t{1024} * 1024;
 
+// A whole result may hold at most this much: the tool's largest result, the account list,
+// is far below it, and rows times columns must not exhaust the memory either. Each value
+// also counts its own bookkeeping, so that a flood of empty values is bounded too.
+constexpr std::size_t kMaxResultBytes = std::size_t{16} * 1024 * 1024;
+
 DbError valueError(const std::string& why)
 {
     return DbError("服务器返回的值无法读取：" + why, "HY000", 0);
@@ -110,6 +115,7 @@ ResultSet readWholeResult(SQLHSTMT statement)
         names.push_back(columnName(statement, column));
 
     std::vector<std::vector<DbValue>> rows;
+    std::size_t resultBytes = 0;
     for (;;) {
         const SQLRETURN rc = SQLFetch(statement);
         if (rc == SQL_NO_DATA)
@@ -117,8 +123,15 @@ ResultSet readWholeResult(SQLHSTMT statement)
         throwIfFailed(rc, SQL_HANDLE_STMT, statement, "SQLFetch");
         std::vector<DbValue> row;
         row.reserve(std::size_t(columns));
-        for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column)
+        for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column) {
             row.push_back(columnValue(statement, column));
+            resultBytes += sizeof(DbValue) + (row.back() ? row.back()->size() : 0);
+            if (resultBytes > kMaxResultBytes)
+                throw DbError(
+                    "服务器返回的结果超过 16 MiB，未保留任何内容。\n"
+                    "The server's result is larger than 16 MiB; none of it was kept.",
+                    "HY000", 0);
+        }
         rows.push_back(std::move(row));
     }
     discardRemainingResults(statement);

@@ -24,8 +24,8 @@ bool OpenDbConnection(DbConnection& connection, std::string_view server, std::st
                       std::string_view password, Messages& messages)
 {
     // Asked anew at every log-on: the answer is not kept.
-    const ObfuscatedLogOnConsent askUser = [&](std::string_view shownServer) {
-        return messages.show(obfuscatedLogOnQuestion(shownServer), MessageStyle::YesNoDefaultNo,
+    const ObfuscatedLogOnConsent askUser = [&](std::string_view shownServer, EncryptionDoubt doubt) {
+        return messages.show(obfuscatedLogOnQuestion(shownServer, doubt), MessageStyle::YesNoDefaultNo,
                              std::string(kObfuscatedLogOnTitle)) == MessageAnswer::Yes;
     };
     try {

@@ -10,7 +10,9 @@ namespace famenu {
 
 class TcpLink {
 public:
-    // Connects to host:port within timeout, which also bounds every later send and receive.
+    // Connects to host:port. timeout bounds the whole exchange from here on, the connection
+    // and every later send and receive together: a server that answers a byte at a time
+    // cannot stretch it.
     TcpLink(const std::string& host, const std::string& port, std::chrono::milliseconds timeout);
     ~TcpLink();
     TcpLink(const TcpLink&) = delete;
@@ -22,8 +24,10 @@ public:
     bool receiveExactly(std::span<std::uint8_t> bytes);
 
 private:
+    std::chrono::milliseconds remaining() const;
+
     std::uintptr_t socket_;
-    std::chrono::milliseconds timeout_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace famenu

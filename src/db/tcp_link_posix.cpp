@@ -1,5 +1,6 @@
 #include "db/tcp_link.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <netdb.h>
 #include <poll.h>
@@ -46,7 +47,7 @@ int connectWithin(const addrinfo& address, std::chrono::milliseconds timeout)
 }  // namespace
 
 TcpLink::TcpLink(const std::string& host, const std::string& port, std::chrono::milliseconds timeout)
-    : socket_(kNoSocket), timeout_(timeout)
+    : socket_(kNoSocket), deadline_(std::chrono::steady_clock::now() + timeout)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -55,7 +56,7 @@ TcpLink::TcpLink(const std::string& host, const std::string& port, std::chrono::
     if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses) != 0)
         return;
     for (const addrinfo* address = addresses; address != nullptr; address = address->ai_next) {
-        if (const int fd = connectWithin(*address, timeout); fd >= 0) {
+        if (const int fd = connectWithin(*address, remaining()); fd >= 0) {
             socket_ = static_cast<std::uintptr_t>(fd);
             break;
         }
@@ -69,6 +70,12 @@ TcpLink::~TcpLink()
         ::close(descriptor(socket_));
 }
 
+std::chrono::milliseconds TcpLink::remaining() const
+{
+    return std::max(std::chrono::milliseconds{0}, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      deadline_ - std::chrono::steady_clock::now()));
+}
+
 bool TcpLink::connected() const
 {
     return socket_ != kNoSocket;
@@ -77,7 +84,7 @@ bool TcpLink::connected() const
 bool TcpLink::sendAll(std::span<const std::uint8_t> bytes)
 {
     while (connected() && !bytes.empty()) {
-        if (!waitFor(descriptor(socket_), POLLOUT, timeout_))
+        if (!waitFor(descriptor(socket_), POLLOUT, remaining()))
             return false;
         const ssize_t sent = ::send(descriptor(socket_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0 && (errno == EINTR || errno == EAGAIN))
@@ -92,7 +99,7 @@ bool TcpLink::sendAll(std::span<const std::uint8_t> bytes)
 bool TcpLink::receiveExactly(std::span<std::uint8_t> bytes)
 {
     while (connected() && !bytes.empty()) {
-        if (!waitFor(descriptor(socket_), POLLIN, timeout_))
+        if (!waitFor(descriptor(socket_), POLLIN, remaining()))
             return false;
         const ssize_t received = ::recv(descriptor(socket_), bytes.data(), bytes.size(), 0);
         if (received < 0 && (errno == EINTR || errno == EAGAIN))

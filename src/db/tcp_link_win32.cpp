@@ -1,6 +1,9 @@
 #include "db/tcp_link.h"
 
+#include "db/winsock_win32.h"
+
 #include <winsock2.h>
+#include <algorithm>
 #include <ws2tcpip.h>
 
 namespace famenu {
@@ -11,16 +14,6 @@ constexpr std::uintptr_t kNoSocket = INVALID_SOCKET;
 SOCKET handle(std::uintptr_t socket)
 {
     return static_cast<SOCKET>(socket);
-}
-
-// Winsock must be started once per process before any other call.
-bool winsockStarted()
-{
-    static const bool started = [] {
-        WSADATA data{};
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return started;
 }
 
 bool waitFor(SOCKET socket, short events, std::chrono::milliseconds timeout)
@@ -52,7 +45,7 @@ SOCKET connectWithin(const addrinfo& address, std::chrono::milliseconds timeout)
 }  // namespace
 
 TcpLink::TcpLink(const std::string& host, const std::string& port, std::chrono::milliseconds timeout)
-    : socket_(kNoSocket), timeout_(timeout)
+    : socket_(kNoSocket), deadline_(std::chrono::steady_clock::now() + timeout)
 {
     if (!winsockStarted())
         return;
@@ -63,7 +56,7 @@ TcpLink::TcpLink(const std::string& host, const std::string& port, std::chrono::
     if (getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses) != 0)
         return;
     for (const addrinfo* address = addresses; address != nullptr; address = address->ai_next) {
-        if (const SOCKET socket = connectWithin(*address, timeout); socket != INVALID_SOCKET) {
+        if (const SOCKET socket = connectWithin(*address, remaining()); socket != INVALID_SOCKET) {
             socket_ = static_cast<std::uintptr_t>(socket);
             break;
         }
@@ -77,6 +70,12 @@ TcpLink::~TcpLink()
         closesocket(handle(socket_));
 }
 
+std::chrono::milliseconds TcpLink::remaining() const
+{
+    return std::max(std::chrono::milliseconds{0}, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      deadline_ - std::chrono::steady_clock::now()));
+}
+
 bool TcpLink::connected() const
 {
     return socket_ != kNoSocket;
@@ -85,7 +84,7 @@ bool TcpLink::connected() const
 bool TcpLink::sendAll(std::span<const std::uint8_t> bytes)
 {
     while (connected() && !bytes.empty()) {
-        if (!waitFor(handle(socket_), POLLWRNORM, timeout_))
+        if (!waitFor(handle(socket_), POLLWRNORM, remaining()))
             return false;
         const int sent = ::send(handle(socket_), reinterpret_cast<const char*>(bytes.data()),
                                 static_cast<int>(bytes.size()), 0);
@@ -101,7 +100,7 @@ bool TcpLink::sendAll(std::span<const std::uint8_t> bytes)
 bool TcpLink::receiveExactly(std::span<std::uint8_t> bytes)
 {
     while (connected() && !bytes.empty()) {
-        if (!waitFor(handle(socket_), POLLRDNORM, timeout_))
+        if (!waitFor(handle(socket_), POLLRDNORM, remaining()))
             return false;
         const int received =
             ::recv(handle(socket_), reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()), 0);

@@ -1,19 +1,17 @@
 #include "period/check_period_state.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace famenu {
 namespace {
 
-constexpr int kFirstMonth = 0;  // nothing closed yet
-constexpr int kLastMonth = 12;
-
-// A month number from 0 to 12, with optional surrounding blanks and sign. A value from
-// the server outside that range is refused, never narrowed into it.
-std::int16_t toMonth(std::string_view text, std::string_view what)
+// A number as a 16-bit signed integer, with optional surrounding blanks and sign. Any
+// month the server holds (13 and -1 among them) is compared as it stands; only a value
+// outside 16 bits is refused, never narrowed into them.
+std::int16_t toInt16(std::string_view text, std::string_view what)
 {
     std::string_view digits = text;
     while (!digits.empty() && digits.front() == ' ')
@@ -23,14 +21,13 @@ std::int16_t toMonth(std::string_view text, std::string_view what)
     if (!digits.empty() && digits.front() == '+')
         digits.remove_prefix(1);
 
-    int value = 0;
+    std::int16_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() ||
-        value < kFirstMonth || value > kLastMonth) {
+    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) {
         throw PeriodValueError("无法读取固定资产期间信息：" + std::string(what) + "“" + std::string(text) +
-                               "”不是有效的月份（0 到 12）。");
+                               "”不是 -32768 到 32767 之间的整数。");
     }
-    return static_cast<std::int16_t>(value);
+    return value;
 }
 
 }  // namespace
@@ -50,17 +47,23 @@ std::string_view findingMessage(Finding finding)
 
 std::vector<Finding> CheckPeriodState(const PeriodState& state, const RegionalDates& dates)
 {
-    const std::int16_t modifiable = toMonth(state.latestModifiableMonth, "最新可修改月份");
-    const std::int16_t closed = toMonth(state.latestClosedMonth, "最新已结账月份");
+    const std::int16_t modifiable = toInt16(state.latestModifiableMonth, "最新可修改月份");
+    const std::int16_t closed = toInt16(state.latestClosedMonth, "最新已结账月份");
     const auto accountingDate = dates.parse(state.latestAccountingDate);
     if (!accountingDate) {
         throw PeriodValueError("无法读取固定资产期间信息：最新会计日期“" + state.latestAccountingDate +
                                "”不是有效的日期。");
     }
     const auto dateMonth = static_cast<std::int16_t>(accountingDate->month);
-    const std::int16_t period = toMonth(state.latestAccountingPeriod, "最新会计期间");
+    const std::int16_t period = toInt16(state.latestAccountingPeriod, "最新会计期间");
 
+    // A 16-bit difference: one that does not fit fails like a value that does not.
     const int difference = modifiable - closed;
+    if (difference < std::numeric_limits<std::int16_t>::min() ||
+        difference > std::numeric_limits<std::int16_t>::max()) {
+        throw PeriodValueError("无法读取固定资产期间信息：最新可修改月份 " + std::to_string(modifiable) +
+                               " 与最新已结账月份 " + std::to_string(closed) + " 之差超出 -32768 到 32767。");
+    }
 
     std::vector<Finding> findings;
     if (modifiable != dateMonth)

@@ -317,12 +317,21 @@ RegistryKey* RegistryHive::addKey(std::u16string_view path)
     for (const auto component : components)
         if (component.size() > kMaxKeyNameLength)
             return nullptr;
+    // The keys that exist already, then the count of those to add, before any is added.
     std::size_t place = 0;
-    for (const auto component : components) {
-        const auto [subkey, added] = keys_[place].subkeys.try_emplace(foldCase(component), keys_.size());
-        if (added)
-            keys_.emplace_back();
-        place = subkey->second;
+    std::size_t existing = 0;
+    for (; existing < components.size(); ++existing) {
+        const auto found = keys_[place].subkeys.find(foldCase(components[existing]));
+        if (found == keys_[place].subkeys.end())
+            break;
+        place = found->second;
+    }
+    if (keys_.size() + (components.size() - existing) > kMaxKeys)
+        return nullptr;
+    for (std::size_t level = existing; level < components.size(); ++level) {
+        keys_[place].subkeys.emplace(foldCase(components[level]), keys_.size());
+        place = keys_.size();
+        keys_.emplace_back();
     }
     return &keys_[place];
 }

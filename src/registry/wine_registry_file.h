@@ -21,6 +21,9 @@ struct RegistryValue {
 // has at most 255 characters. A file with a deeper or longer key is not a real hive.
 inline constexpr std::size_t kMaxKeyDepth = 512;
 inline constexpr std::size_t kMaxKeyNameLength = 255;
+// The keys one file may hold, the root among them: a Wine prefix holds some ten thousand, and
+// a file that asks for more (a line of 512 levels adds 512 keys) must not cost gigabytes.
+inline constexpr std::size_t kMaxKeys = 250'000;
 
 struct RegistryKey {
     std::map<std::u16string, RegistryValue> values;  // by case-folded name; "" is the default
@@ -43,8 +46,8 @@ public:
     const RegistryKey* findKey(std::u16string_view path) const;
 
     // Adds the key and every key above it; returns it for its values. Null, and nothing
-    // added, when the path is deeper than kMaxKeyDepth or names a key longer than
-    // kMaxKeyNameLength.
+    // added, when the path is deeper than kMaxKeyDepth, names a key longer than
+    // kMaxKeyNameLength, or would take the hive beyond kMaxKeys.
     RegistryKey* addKey(std::u16string_view path);
 
     // Every key, the root first.
@@ -54,8 +57,8 @@ private:
     std::deque<RegistryKey> keys_{1};  // a deque: adding keeps the keys handed out in place
 };
 
-// Parses the text of a Wine registry file; nullopt when it is not one, is damaged, or
-// holds a key beyond Windows' limits.
+// Parses the text of a Wine registry file; nullopt when it is not one, is damaged, holds a
+// key beyond Windows' limits, or more keys than kMaxKeys.
 std::optional<RegistryHive> parseRegistryFile(std::string_view text);
 
 // Case folding as the registry compares names (per UTF-16 unit, Unicode upper case).

@@ -11,9 +11,6 @@
 namespace famenu {
 namespace {
 
-constexpr int kFirstMonth = 0;  // the month table's month before the first
-constexpr int kLastMonth = 12;
-
 RepairInputs repairInputs(const AppState& state, std::string_view latestAccountingDate,
                           const RegionalDates& dates)
 {
@@ -38,14 +35,13 @@ std::optional<std::int16_t> largestMonth(DbConnection& connection)
     const DbValue& value = result.value(0, "mMonth");
     if (!value)
         return std::nullopt;
-    int month = 0;
+    // A 16-bit number, compared as it stands: a month table that drifted to 13 simply
+    // does not lag. Only a value beyond 16 bits is refused, never narrowed into them.
+    std::int16_t month = 0;
     const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), month);
     if (error != std::errc{} || end != value->data() + value->size())
-        throw DbError("最大月份“" + *value + "”不是有效的数字。", "22018", 0);
-    // Refused rather than narrowed: a wrapped number could skip or force statement 8.
-    if (month < kFirstMonth || month > kLastMonth)
-        throw DbError("最大月份“" + *value + "”不在 0 到 12 之间。", "22003", 0);
-    return static_cast<std::int16_t>(month);
+        throw DbError("最大月份“" + *value + "”不是 -32768 到 32767 之间的整数。", "22018", 0);
+    return month;
 }
 
 // Whether statement 8 follows: only while the month table's largest month lies below M.
@@ -68,15 +64,16 @@ void sendRepair(DbConnection& connection, const RepairInputs& inputs)
 
 }  // namespace
 
-std::string repairPreview(DbConnection& connection, const AppState& state,
-                          std::string_view latestAccountingDate, const RegionalDates& dates)
+std::string repairPreview(const AppState& state, std::string_view latestAccountingDate,
+                          const RegionalDates& dates)
 {
     const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
     std::string preview;
     for (const std::string& statement : repairUpdates(inputs))
         preview += statement + "\n";
-    if (connection.isOpen() && monthTableLags(connection, inputs.closedMonth))
-        preview += monthTopUp(inputs.closedMonth) + "\n";
+    const std::string month = std::to_string(inputs.closedMonth);
+    preview += "仅当 fa_VtsObject 中的最大月份小于 " + month + " 时，还执行：\n" +
+               monthTopUp(inputs.closedMonth) + "\n";
     return preview;
 }
 

@@ -21,11 +21,11 @@ public:
 };
 
 // The statements with which a repair with these values would change the databases, one a
-// line, for the user to read before confirming. Statement 8 is among them only when the
-// month table lags now: the preview reads the table (statement 7) on the connection when
-// it is open, and the repair reads it again and decides alike. Throws DbError.
-std::string repairPreview(DbConnection& connection, const AppState& state,
-                          std::string_view latestAccountingDate, const RegionalDates& dates);
+// line, for the user to read before confirming. Statement 8 goes out only when the month
+// table lags behind M; the list says so in words rather than reading the table, since
+// nothing may reach the server before the user's Yes.
+std::string repairPreview(const AppState& state, std::string_view latestAccountingDate,
+                          const RegionalDates& dates);
 
 // Asks for the backup confirmation, then sends the repair statements in one
 // transaction and reports success; on any failure rolls everything back and tells

@@ -15,7 +15,7 @@ RepairFlowEnd runRepairFlow(const PeriodState& shown, AppState& state, RepairFlo
     Message question{std::string(kRepairQuestion),
                      MessageStyle::YesNo,
                      {},
-                     repairPreview(connection, state, shown.latestAccountingDate, dates)};
+                     repairPreview(state, shown.latestAccountingDate, dates)};
     if (messages.show(question) != MessageAnswer::Yes)
         return RepairFlowEnd::RepairDeclined;
     RepairFA(connection, state, shown.latestAccountingDate, windows.backup, dates, messages);

@@ -224,6 +224,23 @@ TEST_F(OpenConnectionTest, AValueBeyondOneMebibyteIsRefusedAndOneBelowArrivesWho
     EXPECT_EQ(below->size(), 500000u);
 }
 
+// Each value within its own limit, the whole beyond what one result may hold: refused with a
+// clear message, none of it kept, and the connection goes on.
+TEST_F(OpenConnectionTest, AResultOfManyRowsOfLargeValuesIsRefusedWhole)
+{
+    standin.runScript("CREATE TABLE DBTEST..N (i int NULL)\nGO\nINSERT INTO DBTEST..N (i) VALUES (1)");
+    for (int doubling = 0; doubling < 6; ++doubling)
+        standin.runScript("INSERT INTO DBTEST..N (i) SELECT i FROM DBTEST..N");
+    try {
+        // 64 rows of 500 000 characters: each value 1 MB as UTF-16, the whole 32 MB.
+        connection.query("SELECT N'" + std::string(500000, 'b') + "' AS v FROM DBTEST..N");
+        FAIL() << "expected DbError";
+    } catch (const DbError& error) {
+        EXPECT_NE(std::string(error.what()).find("16 MiB"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(connection.query("SELECT COUNT(*) AS n FROM DBTEST..N").value(0, "n"), DbValue("64"));
+}
+
 TEST_F(OpenConnectionTest, StatementTextsArriveByteForByte)
 {
     connection.setDefaultDatabase("QMDATA_001_2008");

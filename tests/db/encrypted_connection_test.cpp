@@ -110,7 +110,7 @@ TEST_F(ServerWithoutTlsElsewhere, AsksBeforeAnythingIsSentAndNoReturnsWithNothin
     ASSERT_EQ(messages.shown().size(), 1u) << "the question alone, no failure after No";
     const Message& question = messages.shown().front();
     EXPECT_EQ(question.style, MessageStyle::YesNoDefaultNo);
-    EXPECT_EQ(question.text, obfuscatedLogOnQuestion(wire.serverText()));
+    EXPECT_EQ(question.text, obfuscatedLogOnQuestion(wire.serverText(), EncryptionDoubt::CannotEncrypt));
     EXPECT_NE(question.text.find("无法加密"), std::string::npos);
     EXPECT_NE(question.text.find("merely obfuscated"), std::string::npos);
     EXPECT_FALSE(connection.isOpen());

@@ -35,7 +35,8 @@ TEST_F(OldTlsOnlyServer, ElsewhereTheUserIsAskedAndNoSendsNothing)
     messages.answer({MessageAnswer::No});
     EXPECT_FALSE(OpenDbConnection(connection, wire.serverText(), "SA", standin.saPassword(), messages));
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown().front().text, obfuscatedLogOnQuestion(wire.serverText()));
+    EXPECT_EQ(messages.shown().front().text,
+              obfuscatedLogOnQuestion(wire.serverText(), EncryptionDoubt::CannotEncrypt));
     EXPECT_FALSE(wire.fromClient().empty());
     EXPECT_EQ(wire.fromClient().find(testing::obfuscatedAsInLogin7(standin.saPassword())), std::string::npos);
 }

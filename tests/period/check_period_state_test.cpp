@@ -51,7 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"gap_zero", "3", "2008/3/1", "3", "3", {ClosedMonthGap}},
         CheckCase{"gap_two", "5", "2008.5.1", "5", "3", {ClosedMonthGap}},
         CheckCase{"gap_negative", "3", "2008-03-01 00:00:00.000", "3", "4", {ClosedMonthGap}},
-        CheckCase{"blanks_around_numbers", " 4 ", "2008-04-30", "4 ", " 3", {}}),
+        CheckCase{"blanks_around_numbers", " 4 ", "2008-04-30", "4 ", " 3", {}},
+        // Months that drifted out of the year are what the check exists to report.
+        CheckCase{"modifiable_month_13", "13", "2008-12-31", "12", "12", {MonthMismatch}},
+        CheckCase{"period_13", "12", "2008-12-31", "13", "11", {PeriodMismatch}},
+        CheckCase{"closed_month_minus_1", "1", "2008-01-31", "1", "-1", {ClosedMonthGap}},
+        CheckCase{"all_drifted_by_one", "13", "2008-12-31", "13", "12", {MonthMismatch}},
+        CheckCase{"sixteen_bit_extremes", "32767", "2008-04-30", "+32767", "32766", {MonthMismatch}}),
     [](const auto& row) { return row.param.name; });
 
 TEST(ConsistencyCheck, UnreadableValuesStopTheCheckWithoutAFinding)
@@ -63,10 +69,10 @@ TEST(ConsistencyCheck, UnreadableValuesStopTheCheckWithoutAFinding)
         stateOf("4", "2008-04-31", "4", "3"),           // no such day
         stateOf("4", "not a date", "4", "3"),           //
         stateOf("4", "2008-04-30", "4.5", "3"),         // not a whole number
-        stateOf("32767", "2008-04-30", "4", "-32768"),  // far outside the months
-        stateOf("13", "2008-04-30", "4", "3"),          // a month 13 from the server
-        stateOf("4", "2008-04-30", "13", "3"),          //
-        stateOf("4", "2008-04-30", "4", "-1"),          //
+        stateOf("32767", "2008-04-30", "4", "-32768"),  // M - C outside 16 bits
+        stateOf("-32768", "2008-04-30", "4", "1"),      //
+        stateOf("32768", "2008-04-30", "4", "3"),       // one beyond 16 bits
+        stateOf("4", "2008-04-30", "-32769", "3"),      //
         stateOf("65540", "2008-04-30", "4", "3"),       // would narrow to 4
     };
     for (const PeriodState& state : unreadable) {

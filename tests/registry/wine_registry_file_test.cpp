@@ -212,6 +212,21 @@ TEST(WineRegistryFile, HoldsKeysUpToWindowsLimitsAndRejectsFilesBeyondThem)
     }
 }
 
+TEST(WineRegistryFile, HoldsUpToItsNumberOfKeysAndRejectsAFileThatAsksForMore)
+{
+    // One key a line under the root: with the root, exactly the most a hive may hold.
+    std::string text = kHeader;
+    for (std::size_t key = 1; key < kMaxKeys; ++key)
+        text += "[K" + std::to_string(key) + "]\n";
+    const auto full = parseRegistryFile(text);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->keys().size(), kMaxKeys);
+    EXPECT_NE(full->findKey(u"K1"), nullptr);
+
+    EXPECT_FALSE(parseRegistryFile(text + "[One\\more]\n").has_value()) << "a new key beyond the count";
+    EXPECT_TRUE(parseRegistryFile(text + "[K1]\n\"V\"=\"x\"\n").has_value()) << "an existing key adds none";
+}
+
 TEST(WineCodePages, ConvertAsWineDoesForEachCodePage)
 {
     struct Case {

@@ -5,6 +5,7 @@
 #include "db/account_values.h"
 #include "period/check_period_state.h"
 #include "period/load_period_state.h"
+#include "repair/repair_flow.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"
 
@@ -158,25 +159,64 @@ struct PreviewCase {
     bool topUp;
 };
 
-class RepairPreviewTest : public RepairFATest, public ::testing::WithParamInterface<PreviewCase> {};
+class RepairPreviewTest : public RepairFATest, public ::testing::WithParamInterface<PreviewCase> {
+protected:
+    class MonthWindowNotShown : public MonthWindow {
+    public:
+        std::optional<std::int16_t> chooseClosedMonth() override { return std::nullopt; }
+    };
 
-// The repair question lists exactly the changes that the repair then sends.
-TEST_P(RepairPreviewTest, ListsTheChangesTheRepairSends)
+    // Keeps what had reached the server when the repair question came up.
+    class RecordingAtTheQuestion : public ScriptedMessages {
+    public:
+        explicit RecordingAtTheQuestion(const StandinFixture& standin) : standin_(standin) {}
+        MessageAnswer show(const Message& message) override
+        {
+            if (message.text == kRepairQuestion) {
+                atTheQuestion = standin_.batches();
+                question = message;
+            }
+            return ScriptedMessages::show(message);
+        }
+        std::vector<std::string> atTheQuestion{"not asked"};
+        Message question;
+
+    private:
+        const StandinFixture& standin_;
+    };
+};
+
+// The repair question lists every change the repair may send, statement 8 with its condition
+// in words, and nothing reaches the server before the answer Yes; then the repair sends what
+// was listed, statement 8 only where the month table lags.
+TEST_P(RepairPreviewTest, ListsTheChangesWithoutReadingAndTheRepairSendsThemAfterYes)
 {
     if (*GetParam().setUp != '\0')
         standin.runScript(GetParam().setUp);
-    state.closedMonth = GetParam().month;
-    const std::string preview = repairPreview(connection, state, "2008-03-15", userRegionalDates());
     standin.clearLog();
+    state.closedMonth = GetParam().month;
+    MonthWindowNotShown monthWindow;
+    RecordingAtTheQuestion answers(standin);
+    PeriodState shown;
+    shown.latestAccountingDate = "2008-03-15";
 
-    repair(GetParam().month);
+    EXPECT_EQ(runRepairFlow(shown, state, {monthWindow, backup}, connection, userRegionalDates(), answers),
+              RepairFlowEnd::RepairRan);
 
-    std::string changes;
-    for (const std::string& batch : standin.batches())
-        if (batch != "select max(imonth) as mMonth from dbo.fa_VtsObject")
-            changes += batch + "\n";
-    EXPECT_EQ(preview, changes);
-    EXPECT_EQ(preview.find("insert into fa_vtsobject") != std::string::npos, GetParam().topUp) << preview;
+    EXPECT_TRUE(answers.atTheQuestion.empty()) << ::testing::PrintToString(answers.atTheQuestion);
+    const std::string month = std::to_string(GetParam().month);
+    const std::string topUp =
+        "insert into fa_vtsobject(imonth,smodelid) select " + month + ",sid from fa_models where sid<>0 ";
+    std::string listed;
+    const auto sent = standin.batches();
+    for (std::size_t i = 0; i < 6 && i < sent.size(); ++i)
+        listed += sent[i] + "\n";
+    listed += "仅当 fa_VtsObject 中的最大月份小于 " + month + " 时，还执行：\n" + topUp + "\n";
+    EXPECT_EQ(answers.question.details, listed);
+
+    ASSERT_GE(sent.size(), 7u);
+    EXPECT_EQ(sent[6], "select max(imonth) as mMonth from dbo.fa_VtsObject");
+    EXPECT_EQ(sent.size() == 8 && sent[7] == topUp, GetParam().topUp) << ::testing::PrintToString(sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,17 +314,45 @@ INSTANTIATE_TEST_SUITE_P(Values, RepairWithBadValuesTest,
                                            BadValueCase{"YearWithARange", "001", "2008 or 1=1", "帐套 001"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(RepairFATest, AMonthBeyondTwelveInTheMonthTableIsRefusedAndRolledBack)
+struct LargestMonthCase {
+    const char* name;
+    const char* setUp;  // T-SQL on QMDATA_001_2008
+    bool topUp;         // statement 8 follows month 3
+};
+
+class LargestMonthTest : public RepairFATest, public ::testing::WithParamInterface<LargestMonthCase> {};
+
+// Statement 7's largest month is compared with M as a 16-bit number, whatever month it holds.
+TEST_P(LargestMonthTest, IsComparedWithTheMonthAsItStands)
 {
-    standin.runScript("insert into QMDATA_001_2008..fa_VtsObject(iMonth, sModelID) values (13, 1)");
+    standin.runScript(std::string("USE QMDATA_001_2008\n") + GetParam().setUp);
+    standin.clearLog();
+    repair(3);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"固定资产菜单修复已成功，请重新登陆W7！"});
+    EXPECT_EQ(standin.batches().size(), GetParam().topUp ? 8u : 7u)
+        << ::testing::PrintToString(standin.batches());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MonthTable, LargestMonthTest,
+    ::testing::Values(
+        LargestMonthCase{"DriftedToThirteen", "insert into fa_VtsObject(iMonth, sModelID) values (13, 1)",
+                         false},
+        LargestMonthCase{
+            "BelowTheYear",
+            "DELETE FROM fa_VtsObject\ninsert into fa_VtsObject(iMonth, sModelID) values (-1, 1)", true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RepairFATest, ALargestMonthBeyondSixteenBitsFailsToConvertAndIsRolledBack)
+{
+    standin.runScript("insert into QMDATA_001_2008..fa_VtsObject(iMonth, sModelID) values (32768, 1)");
     const auto before = snapshot(standin);
     repair(3);
 
     EXPECT_EQ(snapshot(standin), before);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败，数据库没有任何改动。"), std::string::npos);
-    EXPECT_NE(messages.shown()[0].text.find("“13”不在 0 到 12 之间"), std::string::npos)
-        << messages.shown()[0].text;
+    EXPECT_NE(messages.shown()[0].text.find("“32768”"), std::string::npos) << messages.shown()[0].text;
 }
 
 TEST_F(RepairFATest, ADateTextWithAQuoteStaysInsideItsLiteral)

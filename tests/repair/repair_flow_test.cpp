@@ -94,9 +94,13 @@ TEST(RepairFlow, AsksWithTheStatementsThenStopsOnNo)
     // The date goes out in the user's short form ("2008-4-15" on Linux, e.g. "4/15/2008" on Windows).
     EXPECT_NE(question.details.find("set cValue='" + userRegionalDates().formatShort({2008, 4, 15}) + "'"),
               std::string::npos);
-    // Without an open connection no month table is read, so no top-up is listed (the repair
-    // tests against the stand-in show the lagging table's).
-    EXPECT_EQ(question.details.find("fa_models"), std::string::npos);
+    // Statement 8 depends on the month table, which is not read before the answer: its
+    // condition is listed in words.
+    EXPECT_NE(question.details.find("仅当 fa_VtsObject 中的最大月份小于 3 时，还执行：\n"
+                                    "insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models "
+                                    "where sid<>0 \n"),
+              std::string::npos)
+        << question.details;
     EXPECT_EQ(flow.backup.shown, 0);
     EXPECT_EQ(flow.state.closedMonth, 3);  // a refusal resets nothing
 }

@@ -72,12 +72,14 @@ struct WireRecorder::State {
                 continue;
             }
             const std::lock_guard lock(mutex);
+            const bool spoil = relay == Relay::SpoilTlsHandshake ||
+                               (relay == Relay::SpoilFirstTlsHandshake && links.empty());
             Link& link = *links.emplace_back(std::make_unique<Link>());
             link.client = client;
             link.server = server;
             link.toServer = std::thread([this, &link] { pass(link.client, link.server, fromClient, link); });
-            link.toClient = std::thread([this, &link] {
-                if (relay == Relay::SpoilTlsHandshake)
+            link.toClient = std::thread([this, &link, spoil] {
+                if (spoil)
                     passSpoilingHandshake(link);
                 else
                     pass(link.server, link.client, fromServer, link);

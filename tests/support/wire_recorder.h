@@ -14,6 +14,9 @@ enum class Relay {
     // Every TLS handshake packet from the server (PRELOGIN type 0x12) arrives with its
     // payload inverted: the client's TLS library must refuse it.
     SpoilTlsHandshake,
+    // The same for the first connection only, as a handshake broken once on the way: the
+    // connections after it pass faithfully.
+    SpoilFirstTlsHandshake,
 };
 
 class WireRecorder {

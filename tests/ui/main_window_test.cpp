@@ -232,6 +232,34 @@ TEST_F(MainWindowTest, CheckOfUnreadableValuesShowsWhyAndNeedsNoRepair)
     EXPECT_FALSE(window_->needsRepair());
 }
 
+// Months that drifted out of the year are compared as 16-bit numbers: 13 and -1 are
+// findings, while 32768 does not convert and is the failure the user is shown instead.
+TEST_F(MainWindowTest, DriftedMonthsAreFindingsAndOnlyValuesBeyondSixteenBitsFailToConvert)
+{
+    struct Drifted {
+        QString accountingDate, modifiable, closed, period;
+        Finding finding;
+    };
+    openWindow();
+    for (const Drifted& drifted :
+         {Drifted{u"2008-12-31"_s, u"13"_s, u"12"_s, u"13"_s, Finding::MonthMismatch},
+          Drifted{u"2008-01-31"_s, u"1"_s, u"-1"_s, u"1"_s, Finding::ClosedMonthGap}}) {
+        messages.clear();
+        showValues(drifted.accountingDate, drifted.modifiable, drifted.closed, drifted.period);
+        button(u"cmdCheck"_s).click();
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(findingMessage(drifted.finding))});
+        EXPECT_TRUE(window_->needsRepair());
+    }
+
+    messages.clear();
+    showValues(u"2008-04-30"_s, u"32768"_s, u"3"_s, u"4"_s);
+    button(u"cmdCheck"_s).click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::ExclamationOk);
+    EXPECT_NE(messages.shown()[0].text.find("“32768”"), std::string::npos) << messages.shown()[0].text;
+    EXPECT_FALSE(window_->needsRepair());
+}
+
 TEST_F(MainWindowTest, RepairButtonAndRepairKeyCheckFirstThenRunTheRepairOnTheValuesShown)
 {
     openWindow();

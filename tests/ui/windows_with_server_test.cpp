@@ -119,6 +119,25 @@ TEST_F(WindowsWithServerTest, AccountSetWithoutYearsShowsTheNoYearMessageAndKeep
     EXPECT_EQ(state.fiscalYear, "2009");
 }
 
+// An account id that is not three digits cannot go into the year query: getYear answers it
+// as any other failure of its read, and nothing is sent for it.
+TEST_F(WindowsWithServerTest, AccountIdOutOfFormShowsTheNoYearMessageAndSendsNothing)
+{
+    standin.runScript("INSERT INTO QMSYSTEM..UA_ACCOUNT (cAcc_Id, cAcc_Name) VALUES ('1''-', N'引号帐套')");
+    logOn(std::string(kStandinSaPassword));
+    messages.clear();
+    standin.clearLog();
+
+    choose(u"[1'-]"_s, {});
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "无法正确获取帐套信息，\r\n\n请确认该服务器上正确安装了W7软件！");
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::InformationOk);
+    EXPECT_EQ(messages.shown()[0].title, "提示");
+    EXPECT_EQ(list(u"Cob_Year"_s).count(), 0);
+    EXPECT_TRUE(standin.batches().empty()) << ::testing::PrintToString(standin.batches());
+}
+
 TEST_F(WindowsWithServerTest, RefusedLogOnLeavesTheListsEmptyAndTheNextFocusTriesAgain)
 {
     logOn("wrong password");
@@ -252,9 +271,8 @@ TEST_F(WindowsWithServerTest, CancelledBackupSendsNothingAndTheNextRepairSkipsTh
               (std::vector<std::string>{std::string(findingMessage(Finding::MonthMismatch)),
                                         std::string(findingMessage(Finding::ClosedMonthGap)),
                                         std::string(kRepairQuestion)}));
-    // Only the question's read of the month table, which decides whether it lists the top-up.
-    EXPECT_EQ(standin.batches(),
-              std::vector<std::string>{"select max(imonth) as mMonth from dbo.fa_VtsObject"});
+    // Not even a read: the question lists the top-up with its condition in words.
+    EXPECT_TRUE(standin.batches().empty()) << ::testing::PrintToString(standin.batches());
     EXPECT_EQ(standin.readValue("select iModiPeri from QMSYSTEM..ua_account_sub "
                                 "where cAcc_Id='001' and iYear=2008 and cSub_Id='FA'"),
               DbValue("4"));

@@ -19,6 +19,7 @@ target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_tls_handshake.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_tokens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/text_encoding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/server/browser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/server/client_connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/server/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/server/fault_rules.cpp

@@ -2,6 +2,7 @@
 
 #include "db/account_database.h"
 #include "db/account_label.h"
+#include "db/account_values.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
 #include "db/open_close_connection.h"
@@ -176,9 +177,12 @@ void LoginWindow::getYear()
     cobYear_->clear();
     ListRead years;
     bool failed = false;
+    // An account id out of form is one more way the read fails: the same message.
     try {
         years = readFiscalYears(connection_, state_.accountId);
     } catch (const DbError&) {
+        failed = true;
+    } catch (const AccountValueError&) {
         failed = true;
     }
     for (const std::string& entry : years.entries)

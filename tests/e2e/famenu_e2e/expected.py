@@ -78,11 +78,12 @@ REPAIR_WITH_MONTH_3 = repair_with_month_3()
 
 
 def scenario_a_requests(written_date=LINUX_WRITTEN_DATE):
-    """Every request of the repair session, in order. The repair question reads the month
-    table first, so that it lists the top-up only when the repair will send it. The repair
-    runs in one transaction and reads the table again there; the driver's rollback after
-    the commit is how FreeTDS switches autocommit back on and finds nothing left to undo."""
-    return ([("sql", s) for s in LOGIN_LISTS + [USE_ACCOUNT_DATABASE] + SIX_READS + [LARGEST_MONTH]] +
+    """Every request of the repair session, in order. Nothing goes out before the repair
+    question's Yes: the question lists the top-up with its condition instead of reading the
+    month table. The repair runs in one transaction and reads the table there; the driver's
+    rollback after the commit is how FreeTDS switches autocommit back on and finds nothing
+    left to undo."""
+    return ([("sql", s) for s in LOGIN_LISTS + [USE_ACCOUNT_DATABASE] + SIX_READS] +
             [("tm", "begin")] +
             [("sql", s) for s in repair_with_month_3(written_date)] + [("tm", "commit"), ("tm", "rollback")])
 

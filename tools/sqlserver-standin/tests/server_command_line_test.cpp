@@ -76,6 +76,24 @@ TEST(CommandLine, DefaultsAndBadOptions)
     }
 }
 
+TEST(CommandLine, BrowserAnswersForItsInstanceAndAnEmptyPasswordStaysOnLoopback)
+{
+    const CommandLine line =
+        parseCommandLine({"--listen", "127.0.0.2:0", "--browser", "127.0.0.2:1434", "--instance", "W7SQL"});
+    EXPECT_EQ(line.options.browserHost, "127.0.0.2");
+    EXPECT_EQ(line.options.browserPort, 1434);
+    EXPECT_EQ(line.options.instanceName, "W7SQL");
+    EXPECT_EQ(parseCommandLine({"--listen", "0.0.0.0:0", "--sa-password", "x"}).options.host, "0.0.0.0");
+    EXPECT_EQ(parseCommandLine({"--listen", "[::1]:0"}).options.saPassword, "");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--browser", "127.0.0.1:1434"},
+                                                {"--instance", "W7SQL"},
+                                                {"--browser", "1434", "--instance", "W7SQL"},
+                                                {"--listen", "0.0.0.0:0"},
+                                                {"--listen", "192.168.1.5:1433", "--sa-password", ""}}) {
+        EXPECT_THROW(parseCommandLine(bad), CommandLineError) << ::testing::PrintToString(bad);
+    }
+}
+
 // The executable with its standard output on a pipe; SIGTERM and a wait when it goes.
 class StandinProcess {
 public:

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <regex>
+#include <tuple>
 
 namespace standin {
 namespace {
@@ -26,19 +27,24 @@ std::string checkedRegex(const std::string& regex, const std::string& option)
     return regex;
 }
 
-void parseListen(const std::string& value, ServerOptions& options)
+std::pair<std::string, std::uint16_t> parseAddress(const std::string& value, const std::string& option)
 {
     const auto colon = value.rfind(':');
     if (colon == std::string::npos)
-        throw CommandLineError("--listen wants HOST:PORT, got " + value);
+        throw CommandLineError(option + " wants HOST:PORT, got " + value);
     std::string host = value.substr(0, colon);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
-    const int port = parseNumber(value.substr(colon + 1), "--listen port");
+    const int port = parseNumber(value.substr(colon + 1), option + " port");
     if (host.empty() || port < 0 || port > 65535)
-        throw CommandLineError("--listen wants HOST:PORT, got " + value);
-    options.host = host;
-    options.port = static_cast<std::uint16_t>(port);
+        throw CommandLineError(option + " wants HOST:PORT, got " + value);
+    return {host, static_cast<std::uint16_t>(port)};
+}
+
+// Loopback only: 127.0.0.0/8, ::1 and localhost.
+bool isLoopback(const std::string& host)
+{
+    return host.starts_with("127.") || host == "::1" || host == "localhost";
 }
 
 // REGEX=NUMBER:TEXT, split at the first '=' that a number and ':' follow.
@@ -80,7 +86,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
                                    (option.starts_with("--") ? " needs a value" : ": unknown option"));
         const std::string& value = arguments[++i];
         if (option == "--listen") {
-            parseListen(value, line.options);
+            std::tie(line.options.host, line.options.port) = parseAddress(value, option);
+        } else if (option == "--browser") {
+            std::tie(line.options.browserHost, line.options.browserPort) = parseAddress(value, option);
+        } else if (option == "--instance") {
+            line.options.instanceName = value;
         } else if (option == "--sa-password") {
             line.options.saPassword = value;
         } else if (option == "--script") {
@@ -117,6 +127,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     }
     if (line.options.tlsCertificate.empty() != line.options.tlsKey.empty())
         throw CommandLineError("--tls-cert and --tls-key go together");
+    if (line.options.browserHost.empty() != line.options.instanceName.empty())
+        throw CommandLineError("--browser and --instance go together");
+    // Anyone who reaches the address could log on as sa.
+    if (line.options.saPassword.empty() && !isLoopback(line.options.host))
+        throw CommandLineError("an empty --sa-password is refused when listening beyond loopback");
     return line;
 }
 
@@ -125,7 +140,10 @@ std::string usage()
     return R"(usage: sqlserver-standin [options]
 A TDS server on SQLite that stands in for SQL Server in tests and demos.
   --listen HOST:PORT        address to listen on (default 127.0.0.1:1433; port 0: any free port)
-  --sa-password TEXT        the password of the login sa
+  --sa-password TEXT        the password of the login sa; required beyond loopback
+  --browser HOST:PORT       answer as SQL Server's browser service on this UDP address
+                            (1434 as on Windows), for the instance of --instance
+  --instance NAME           the instance name the browser answers for, with the server's port
   --script FILE.sql         T-SQL with GO separators, run at start (repeatable, in order)
   --data DIR                keep the databases in DIR (default: in memory)
   --backup-dir DIR          where BACKUP and RESTORE put a relative file name (default: backup

@@ -63,6 +63,9 @@ std::uint16_t Server::start()
         log_.writeTo(options_.logFile);
     listener_ = listenOn(options_.host, options_.port);
     port_ = localPort(listener_);
+    if (!options_.browserHost.empty())
+        browser_ = std::make_unique<Browser>(options_.browserHost, options_.browserPort,
+                                             options_.instanceName, port_);
     stopping_ = false;
     acceptThread_ = std::thread([this] { acceptLoop(); });
     return port_;
@@ -92,6 +95,7 @@ void Server::stop()
     if (!acceptThread_.joinable())
         return;
     stopping_ = true;
+    browser_.reset();
     listener_.shutdown();  // ends the blocked accept
     acceptThread_.join();
     listener_ = Socket();

@@ -3,6 +3,7 @@
 // to, backed by the SQLite engine (engine/engine.h). Tests run it in-process; the
 // sqlserver-standin executable wraps it for the command line.
 #include "engine/engine.h"
+#include "server/browser.h"
 #include "server/fault_rules.h"
 #include "server/request_log.h"
 #include "tds/server_version.h"
@@ -38,6 +39,11 @@ struct ServerOptions {
     ServerVersion version = currentServerVersion();
     std::filesystem::path tlsCertificate;  // PEM; with tlsKey, else a self-signed one made at start
     std::filesystem::path tlsKey;
+    // With a browser host, a browser service on browserHost:browserPort (UDP) answers for
+    // the instance named instanceName with the server's TCP port.
+    std::string browserHost;
+    std::uint16_t browserPort = 1434;
+    std::string instanceName;
 };
 
 // A start-up script that could not be read or failed in the engine.
@@ -54,7 +60,8 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Runs the scripts, loads or makes the certificate, then listens; returns the port.
+    // Runs the scripts, loads or makes the certificate, then listens (and starts the browser
+    // service, if one is asked for); returns the port.
     // ScriptError for a failing script, TlsError for a certificate that cannot be used,
     // std::runtime_error when the address cannot be used.
     std::uint16_t start();
@@ -99,6 +106,7 @@ private:
     std::atomic<bool> stopping_ = false;
     std::uint16_t port_ = 0;
     std::thread acceptThread_;
+    std::unique_ptr<Browser> browser_;
 
     std::mutex clientsMutex_;
     std::vector<std::unique_ptr<Client>> clients_;

@@ -1,0 +1,76 @@
+// The encryption probe against a server that answers one byte at a time: one deadline for
+// the whole probe, however the answer trickles in.
+#include "db/server_encryption_probe.h"
+
+#include "support/loopback_socket.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace famenu {
+namespace {
+
+namespace loopback = testing::loopback;
+
+// A whole PRELOGIN answer: "encryption not supported".
+const std::vector<unsigned char> kNoEncryptionAnswer = {0x04, 0x01, 0x00, 0x0F, 0x00, 0x00, 0x01, 0x00,
+                                                        0x01, 0x00, 0x06, 0x00, 0x01, 0xFF, 0x02};
+
+// Accepts one client, reads its PRELOGIN and answers with pause between the bytes.
+class SlowServer {
+public:
+    explicit SlowServer(std::chrono::milliseconds pause)
+    {
+        listening_ = loopback::listenOnFreePort(port_);
+        thread_ = std::thread([this, pause] {
+            const loopback::Socket client = loopback::acceptClient(listening_);
+            std::vector<unsigned char> request(512);
+            loopback::receiveSome(client, request.data(), request.size());
+            for (const unsigned char byte : kNoEncryptionAnswer) {
+                if (!loopback::sendAll(client, &byte, 1))
+                    break;
+                for (auto waited = std::chrono::milliseconds{0}; waited < pause && !stopping_;
+                     waited += std::chrono::milliseconds{50})
+                    std::this_thread::sleep_for(std::chrono::milliseconds{50});
+            }
+            loopback::closeSocket(client);
+        });
+    }
+    ~SlowServer()
+    {
+        stopping_ = true;
+        thread_.join();
+        loopback::closeSocket(listening_);
+    }
+    SlowServer(const SlowServer&) = delete;
+    SlowServer& operator=(const SlowServer&) = delete;
+
+    std::string port() const { return std::to_string(port_); }
+
+private:
+    std::uint16_t port_ = 0;
+    loopback::Socket listening_ = loopback::kNoSocket;
+    std::atomic<bool> stopping_ = false;
+    std::thread thread_;
+};
+
+TEST(EncryptionProbe, ReadsAWholeAnswerSentAtOnce)
+{
+    const SlowServer server(std::chrono::milliseconds{0});
+    EXPECT_EQ(probeServerEncryption("127.0.0.1", server.port()), ServerEncryption::NotOffered);
+}
+
+// Fifteen bytes two seconds apart: each read alone would wait in time, the whole would take
+// half a minute. The probe gives up at its one deadline and cannot tell.
+TEST(EncryptionProbe, AServerFeedingOneByteEveryFewSecondsCannotHoldItBeyondItsDeadline)
+{
+    const SlowServer server(std::chrono::seconds{2});
+    EXPECT_EQ(probeServerEncryption("127.0.0.1", server.port()), ServerEncryption::Undetermined);
+}
+
+}  // namespace
+}  // namespace famenu
