@@ -93,7 +93,8 @@ class EndToEndTest(unittest.TestCase):
         for path in (system_path, account_path):
             self.assertTrue(os.path.isabs(path) and os.path.isfile(path), path)
 
-        # On the wire: the backup, whole, between the repair question's read and the repair.
+        # On the wire: the backup, whole, between the main window's reads and the repair (the
+        # repair question reads nothing).
         requests = self.standin.requests()
         begin = requests.index(("tm", "begin"))
         backup = requests[begin - 7:begin]
@@ -101,7 +102,7 @@ class EndToEndTest(unittest.TestCase):
         for (kind, text), pattern in zip(backup, patterns):
             self.assertEqual(kind, "sql")
             self.assertRegex(text, "^" + pattern + "$")
-        self.assertEqual(requests[begin - 8], ("sql", expected.LARGEST_MONTH))
+        self.assertEqual(requests[begin - 8], ("sql", expected.SIX_READS[-1]))
 
         # Undone from the two files alone, by a plain client of the server.
         for database, path in (("QMSYSTEM", system_path), ("QMDATA_001_2008", account_path)):
