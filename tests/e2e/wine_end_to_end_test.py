@@ -124,10 +124,8 @@ class WineEndToEndTest(BackupProof, unittest.TestCase):
         self.x.answer_message(expected.MONTH_QUESTION_TITLE)
         self.x.wait_gone(month)
         self.x.answer_message(expected.APP_TITLE)  # the repair question
-        width, height = self.user.back_up_on_server()
-        grown_width, grown_height = pixels(BACKUP_GROWN_SIZE)
-        self.assertEqual(width, grown_width)
-        self.assertGreaterEqual(height, grown_height, "the files are shown below the buttons")
+        width, _ = self.user.back_up_on_server()
+        self.assertEqual(width, pixels(BACKUP_GROWN_SIZE)[0])
         self.x.answer_message(expected.APP_TITLE)  # the repair succeeded
         main.click(MAIN_EXIT)
         self.assertEqual(program.wait_for_exit(EXIT_TIMEOUT), 0)

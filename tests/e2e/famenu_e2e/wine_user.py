@@ -3,6 +3,7 @@ only once the program has visibly reacted to it (a window came or went, or the
 stand-in received what the step sends)."""
 from . import expected
 from .processes import wait_until
+from .wine import TWIPS_PER_PIXEL
 
 # The controls the user reaches, as the windows lay them out (twips, client area).
 WELCOME_SIZE, WELCOME_NEXT, WELCOME_EXIT = (8700, 6030), (6120, 5490, 1095, 375), (7560, 5490, 1095, 375)
@@ -92,26 +93,25 @@ class WineUser:
         self.x.wait_gone(main)
         return size, self.x.window(expected.MAIN_TITLE)
 
-    def back_up_on_server(self):
-        """立即备份… in the backup window, then 确定 once the backup is done; the window's size
-        then. The box is never ticked here by hand: 确定 closing the window shows that the
-        backup ticked it."""
+    def back_up_on_server(self, when_done=None):
+        """立即备份… in the backup window; once the backup is done, when_done (if given) sees the
+        window and 确定 closes it. The window's size once done. The box is never ticked here by
+        hand: 确定 closing the window shows that the backup ticked it."""
         backup = self.x.window(expected.BACKUP_TITLE)
         backup.click(BACKUP_NOW)
         history = "SELECT TOP 1 f.physical_device_name FROM msdb.dbo.backupset"
         wait_until(lambda: sum(text.startswith(history) for _, text in self.standin.requests()) == 2,
                    BACKUP_TIMEOUT, "the backup's reads of the server's history")
-
-        # The window finishes once the server's answer is in; until then 确定 is disabled.
-        def confirmed():
-            size = backup.size()
-            backup.click(BACKUP_OK)
-            try:
-                self.x.wait_gone(backup, 1)
-            except TimeoutError:
-                return None
-            return size
-        return wait_until(confirmed, 30, "确定 to close the backup window")
+        # The label naming both files (long server paths, wrapped) makes the window taller
+        # than it is while the backup runs.
+        running_height = BACKUP_GROWN_SIZE[1] / TWIPS_PER_PIXEL
+        size = wait_until(lambda: (shown := backup.size())[1] > running_height and shown, 30,
+                          "the backup window to show the files")
+        if when_done:
+            when_done(backup)
+        backup.click(BACKUP_OK)
+        self.x.wait_gone(backup)
+        return size
 
     def confirm_backup(self):
         backup = self.x.window(expected.BACKUP_TITLE)
