@@ -6,13 +6,12 @@
 #include "db/db_connection.h"
 #include "db/open_close_connection.h"
 #include "repair/server_backup.h"
+#include "support/cancelled_backup.h"
 #include "support/scripted_messages.h"
 #include "wine_standin.h"
 
-#include <future>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 
 namespace famenu {
 namespace {
@@ -29,28 +28,12 @@ TEST(WineServerBackup, ACancelFromAnotherThreadEndsTheRunningBackupAndTheConnect
     ServerBackup backup(connection, "QMDATA_001_2008");
 
     // Cancelled once the server has said how far it is: the progress crossed the bridge too.
-    std::promise<void> progressed;
-    bool signalled = false;
-    std::thread canceller([&backup, future = progressed.get_future()] {
-        future.wait();
-        backup.cancel();
-    });
-    try {
-        backup.run([&](const BackupProgress& progress) {
-            if (progress.percent > 0 && !signalled) {
-                signalled = true;
-                progressed.set_value();
-            }
-        });
-        ADD_FAILURE() << "the backup ran to its end";
-    } catch (const BackupFailure& failure) {
-        EXPECT_TRUE(failure.cancelled()) << failure.what();
-        EXPECT_NE(std::string(failure.what()).find("备份已取消"), std::string::npos) << failure.what();
-    }
-    if (!signalled)
-        progressed.set_value();
-    canceller.join();
-    EXPECT_TRUE(signalled) << "no progress message arrived";
+    const testing::CancelledBackup cancelled = testing::cancelOnceProgressed(backup);
+    EXPECT_TRUE(cancelled.progressed) << "no progress message arrived";
+    ASSERT_TRUE(cancelled.failure) << "the backup ran to its end";
+    EXPECT_TRUE(cancelled.failure->cancelled()) << cancelled.failure->what();
+    EXPECT_NE(std::string(cancelled.failure->what()).find("备份已取消"), std::string::npos)
+        << cancelled.failure->what();
 
     // The server finished no backup, and the connection still serves.
     EXPECT_EQ(connection.query("SELECT COUNT(*) AS sets FROM msdb.dbo.backupset").value(0, "sets"), "0");
