@@ -3,18 +3,18 @@
 and clicks, against the SQL Server stand-in (a process too) with the sample data.
 Exits with 77 (skipped) when the machine lacks the X server or the driver's tools."""
 import argparse
-import os
 import sys
 import unittest
 
 from famenu_e2e import expected, scenarios
+from famenu_e2e.backup_proof import ACCOUNT_DATABASE, BackupProof, account_set_as_stored
 from famenu_e2e.desktop import missing_tools
 from famenu_e2e.session import Session, SharedDesktop
 
 SKIPPED = 77
 
 
-class EndToEndTest(unittest.TestCase):
+class EndToEndTest(BackupProof, unittest.TestCase):
     paths = None  # (program, stand-in, source folder), from the command line
 
     @classmethod
@@ -76,7 +76,7 @@ class EndToEndTest(unittest.TestCase):
         self.assert_databases_repaired()
 
     def test_backup_taken_by_the_button_restores_the_set_as_it_was(self):
-        before = self.account_set_as_stored()
+        before = account_set_as_stored(self.standin)
         program = self.session.start_program()
         main, _ = self.user.log_in(self.standin.server_text, self.session.sa_password, "2008")
         shown = {}
@@ -88,37 +88,10 @@ class EndToEndTest(unittest.TestCase):
         self.assert_databases_repaired()
 
         lines = shown["files"].splitlines()
-        self.assertEqual([line.split("：")[0] for line in lines[1:]], ["QMSYSTEM", "QMDATA_001_2008"], lines)
+        self.assertEqual([line.split("：")[0] for line in lines[1:]], ["QMSYSTEM", ACCOUNT_DATABASE], lines)
         system_path, account_path = (line.split("：", 1)[1] for line in lines[1:])
-        for path in (system_path, account_path):
-            self.assertTrue(os.path.isabs(path) and os.path.isfile(path), path)
-
-        # On the wire: the backup, whole, between the main window's reads and the repair (the
-        # repair question reads nothing).
-        requests = self.standin.requests()
-        begin = requests.index(("tm", "begin"))
-        backup = requests[begin - 7:begin]
-        patterns = expected.server_backup_patterns(os.path.basename(system_path), os.path.basename(account_path))
-        for (kind, text), pattern in zip(backup, patterns):
-            self.assertEqual(kind, "sql")
-            self.assertRegex(text, "^" + pattern + "$")
-        self.assertEqual(requests[begin - 8], ("sql", expected.SIX_READS[-1]))
-
-        # Undone from the two files alone, by a plain client of the server.
-        for database, path in (("QMSYSTEM", system_path), ("QMDATA_001_2008", account_path)):
-            self.standin.query(f"RESTORE DATABASE [{database}] FROM DISK = N'{path}' WITH REPLACE")
-        self.assertEqual(self.account_set_as_stored(), before)
-
-    def account_set_as_stored(self):
-        """The six values and the month tables of account set 001, 2008 as the databases hold them."""
-        database = "QMDATA_001_2008"
-        return [
-            self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "
-                               "where cAcc_Id='001' and iYear=2008 and cSub_Id='FA'"),
-            self.standin.query("select cName, cValue from AccInformation where cSysID='fa' order by cName", database),
-            self.standin.query("select iperiod, bflag_FA from GL_mend order by iperiod", database),
-            self.standin.query("select iMonth, sModelID from fa_VtsObject order by iMonth, sModelID", database),
-        ]
+        self.assert_backup_sent_before_the_repair(self.standin.requests(), system_path, account_path)
+        self.assert_restores_the_set_as_it_was(self.standin, system_path, account_path, before)
 
     def assert_databases_repaired(self):
         self.assertEqual(self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "

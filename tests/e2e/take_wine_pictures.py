@@ -79,7 +79,8 @@ def repair_walk(x, user, program, shots):
     shots.take(x.window(expected.APP_TITLE), "message-repair-question", "修复: the repair question")
     x.answer_message(expected.APP_TITLE)
     shots.take(x.window(expected.BACKUP_TITLE), "window-backup", "备份提示 (backup window)")
-    user.confirm_backup()
+    user.back_up_on_server(lambda window: shots.take(window, "window-backup-done",
+                                                     "备份提示 after 立即备份… (both files on the server)"))
     shots.take(x.window(expected.APP_TITLE), "message-repair-succeeded", "修复: the success message")
     x.answer_message(expected.APP_TITLE)
     main.click(MAIN_EXIT)

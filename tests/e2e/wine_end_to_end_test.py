@@ -13,13 +13,15 @@ import tempfile
 import unittest
 
 from famenu_e2e import expected
+from famenu_e2e.backup_proof import BackupProof, account_set_as_stored, paths_from_history
 from famenu_e2e.editions import edition_of
 from famenu_e2e.processes import Processes, wait_until
 from famenu_e2e.session import SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
 from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package
-from famenu_e2e.wine_user import (BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE, MONTH_SET, MONTH_SIZE,
-                                  SURVEY_READS, SURVEY_SIZE, WELCOME_EXIT, WELCOME_SIZE, WineUser)
+from famenu_e2e.wine_user import (BACKUP_GROWN_SIZE, BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE,
+                                  MONTH_SET, MONTH_SIZE, SURVEY_READS, SURVEY_SIZE, WELCOME_EXIT, WELCOME_SIZE,
+                                  WineUser)
 
 EXIT_TIMEOUT = 30
 SA_PASSWORD = "W7;wine}"
@@ -28,7 +30,7 @@ def pixels(twips_size):
     return tuple(round(t / 15) for t in twips_size)
 
 
-class WineEndToEndTest(unittest.TestCase):
+class WineEndToEndTest(BackupProof, unittest.TestCase):
     package = source_dir = standin_path = None  # from the command line
 
     @classmethod
@@ -112,6 +114,29 @@ class WineEndToEndTest(unittest.TestCase):
         self.assertEqual(self.standin.requests()[before + reads:],
                          expected.scenario_a_requests(expected.ZH_CN_WINDOWS_WRITTEN_DATE)[len(expected.LOGIN_LISTS):])
         self.assert_databases_repaired()
+
+    def test_backup_taken_by_the_button_restores_the_set_as_it_was(self):
+        before = account_set_as_stored(self.standin)
+        program = self.start(self.registered)
+        main = self.user.log_in_to_2008()
+        month = self.user.choose_month_3(main)
+        month.click(MONTH_SET)
+        self.x.answer_message(expected.MONTH_QUESTION_TITLE)
+        self.x.wait_gone(month)
+        self.x.answer_message(expected.APP_TITLE)  # the repair question
+        width, _ = self.user.back_up_on_server()
+        self.assertEqual(width, pixels(BACKUP_GROWN_SIZE)[0])
+        self.x.answer_message(expected.APP_TITLE)  # the repair succeeded
+        main.click(MAIN_EXIT)
+        self.assertEqual(program.wait_for_exit(EXIT_TIMEOUT), 0)
+        self.assert_databases_repaired()
+
+        # The paths the window showed are the ones its history queries read; a plain client
+        # runs those queries again and restores both files.
+        requests = self.standin.requests()
+        system_path, account_path = paths_from_history(self.standin, requests)
+        self.assert_backup_sent_before_the_repair(requests, system_path, account_path)
+        self.assert_restores_the_set_as_it_was(self.standin, system_path, account_path, before)
 
     def assert_databases_repaired(self):
         self.assertEqual(self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "

@@ -3,17 +3,16 @@
 // Server 2000, and the failures: a full disk, a lost link, a cancel in the middle.
 #include "repair/server_backup.h"
 
+#include "support/cancelled_backup.h"
 #include "support/standin_fixture.h"
 
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 namespace famenu {
 namespace {
@@ -174,27 +173,11 @@ TEST_F(ServerBackupTest, ALostLinkEndsTheBackupWithTheDriversWords)
 TEST_F(ServerBackupTest, ACancelInTheMiddleEndsTheRunningBackupAndLeavesNoFile)
 {
     standin.delayWhen("^BACKUP DATABASE \\[QMSYSTEM", std::chrono::milliseconds(20000));
-    std::promise<void> started;
-    bool signalled = false;
-    std::thread canceller([&, future = started.get_future()]() mutable {
-        future.wait();
-        backup.cancel();
-    });
-    try {
-        backup.run([&](const BackupProgress& progress) {
-            if (progress.percent > 0 && !signalled) {
-                signalled = true;
-                started.set_value();
-            }
-        });
-        ADD_FAILURE() << "no cancel";
-    } catch (const BackupFailure& failure) {
-        EXPECT_TRUE(failure.cancelled()) << failure.what();
-        EXPECT_NE(std::string(failure.what()).find("备份已取消"), std::string::npos) << failure.what();
-    }
-    if (!signalled)
-        started.set_value();
-    canceller.join();
+    const testing::CancelledBackup cancelled = testing::cancelOnceProgressed(backup);
+    ASSERT_TRUE(cancelled.failure) << "no cancel";
+    EXPECT_TRUE(cancelled.failure->cancelled()) << cancelled.failure->what();
+    EXPECT_NE(std::string(cancelled.failure->what()).find("备份已取消"), std::string::npos)
+        << cancelled.failure->what();
     const std::filesystem::path folder = standin.server().backupFolder();
     EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder));
     // The connection goes on serving.

@@ -187,9 +187,9 @@ WINDOWS7_IMPORTS = {
     },
     "odbc32.dll": {
         **dict.fromkeys([
-            "SQLAllocHandle", "SQLDescribeColW", "SQLDisconnect", "SQLDriverConnectW",
+            "SQLAllocHandle", "SQLCancel", "SQLDescribeColW", "SQLDisconnect", "SQLDriverConnectW",
             "SQLDriversW", "SQLEndTran", "SQLExecDirectW", "SQLFetch", "SQLFreeHandle",
-            "SQLGetConnectAttrW", "SQLGetData", "SQLGetDiagRecW", "SQLMoreResults",
+            "SQLGetConnectAttrW", "SQLGetData", "SQLGetDiagRecW", "SQLGetInfoW", "SQLMoreResults",
             "SQLNumResultCols", "SQLSetConnectAttrW", "SQLSetEnvAttr", "SQLSetStmtAttrW",
         ], DOCS_ODBC),
     },

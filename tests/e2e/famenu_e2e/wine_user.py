@@ -3,6 +3,7 @@ only once the program has visibly reacted to it (a window came or went, or the
 stand-in received what the step sends)."""
 from . import expected
 from .processes import wait_until
+from .wine import TWIPS_PER_PIXEL
 
 # The controls the user reaches, as the windows lay them out (twips, client area).
 WELCOME_SIZE, WELCOME_NEXT, WELCOME_EXIT = (8700, 6030), (6120, 5490, 1095, 375), (7560, 5490, 1095, 375)
@@ -12,6 +13,9 @@ MAIN_SIZE, MAIN_CHECK, MAIN_REPAIR, MAIN_EXIT = \
     (7185, 4815), (3810, 4290, 915, 375), (5010, 4290, 915, 375), (6210, 4290, 915, 375)
 MONTH_SIZE, MONTH_LIST, MONTH_SET = (5145, 2670), (2940, 1680, 1545, 300), (3090, 2160, 855, 375)
 BACKUP_SIZE, BACKUP_CHECK, BACKUP_OK = (6030, 2820), (2880, 1860, 2085, 285), (3330, 2370, 1215, 375)
+# 立即备份…, and the window's size once it shows the progress or the files below the buttons.
+BACKUP_NOW, BACKUP_GROWN_SIZE = (120, 2370, 1455, 375), (6030, 3780)
+BACKUP_TIMEOUT = 120
 # The main window's fifth toolbar button, 全部检测, after the four two-character ones (its place
 # as drawn under Wine), and the survey window's first row, below the table's header.
 MAIN_SURVEY_BUTTON = (2760, 0, 780, 570)
@@ -30,6 +34,7 @@ class WineUser:
 
     def type_server_and_password(self):
         """The login window once the account list's first focus has read both lists."""
+        earlier = len(self.standin.requests())  # of a plain client reading the databases first
         welcome = self.leave_welcome()
         login = self.x.window(expected.LOGIN_TITLE)
         self.x.wait_gone(welcome)
@@ -39,7 +44,7 @@ class WineUser:
         login.keys("Tab")
         login.type_text(self.sa_password)
         login.keys("Tab")
-        wait_until(lambda: [sql for _, sql in self.standin.requests()] == expected.LOGIN_LISTS, 30,
+        wait_until(lambda: [sql for _, sql in self.standin.requests()[earlier:]] == expected.LOGIN_LISTS, 30,
                    "the login lists to be read")
         return login
 
@@ -87,6 +92,26 @@ class WineUser:
         self.x.wait_gone(survey)
         self.x.wait_gone(main)
         return size, self.x.window(expected.MAIN_TITLE)
+
+    def back_up_on_server(self, when_done=None):
+        """立即备份… in the backup window; once the backup is done, when_done (if given) sees the
+        window and 确定 closes it. The window's size once done. The box is never ticked here by
+        hand: 确定 closing the window shows that the backup ticked it."""
+        backup = self.x.window(expected.BACKUP_TITLE)
+        backup.click(BACKUP_NOW)
+        history = "SELECT TOP 1 f.physical_device_name FROM msdb.dbo.backupset"
+        wait_until(lambda: sum(text.startswith(history) for _, text in self.standin.requests()) == 2,
+                   BACKUP_TIMEOUT, "the backup's reads of the server's history")
+        # The label naming both files (long server paths, wrapped) makes the window taller
+        # than it is while the backup runs.
+        running_height = BACKUP_GROWN_SIZE[1] / TWIPS_PER_PIXEL
+        size = wait_until(lambda: (shown := backup.size())[1] > running_height and shown, 30,
+                          "the backup window to show the files")
+        if when_done:
+            when_done(backup)
+        backup.click(BACKUP_OK)
+        self.x.wait_gone(backup)
+        return size
 
     def confirm_backup(self):
         backup = self.x.window(expected.BACKUP_TITLE)
