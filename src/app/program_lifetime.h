@@ -1,7 +1,7 @@
 #pragma once
 // How the program ends "at once": no further handler runs and no window gets an
 // unload event. The program's start hands the navigator the real ending
-// (app/ui/process_lifetime.h); tests hand it one that records. (The other ending, after
+// (in main.cpp); tests hand it one that records. (The other ending, after
 // the last window has been unloaded, is the toolkit's own.)
 
 namespace famenu {

@@ -2,8 +2,12 @@
 // The one seam through which every modal message box is shown. The windows install
 // a Qt implementation; tests install a scripted one that records and answers.
 #include <string>
+#include <string_view>
 
 namespace famenu {
+
+// The title of every message box that has no title of its own, the same in every build.
+inline constexpr std::string_view kApplicationTitle = "固定资产菜单修复工具";
 
 // The button-and-icon values the program uses, with their classic numeric values.
 enum class MessageStyle : int {

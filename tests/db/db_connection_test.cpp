@@ -7,7 +7,7 @@
 #include "db/login_queries.h"
 #include "db/open_close_connection.h"
 #include "shared/app_state.h"
-#include "shared/app_title.h"
+#include "shared/messages.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"

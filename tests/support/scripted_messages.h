@@ -1,6 +1,5 @@
 #pragma once
 // A Messages seam for tests: records every message shown and answers from a script.
-#include "shared/app_title.h"
 #include "shared/messages.h"
 
 #include <deque>

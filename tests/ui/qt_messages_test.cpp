@@ -2,7 +2,7 @@
 #include "shared/ui/qt_messages.h"
 
 #include "modal_answer.h"
-#include "shared/app_title.h"
+#include "shared/messages.h"
 #include "shared/ui/qt_compat.h"
 #include "shared/ui/text_conversion.h"
 

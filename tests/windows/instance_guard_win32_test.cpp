@@ -1,6 +1,6 @@
 // One running instance per build, across real processes: the test starts itself a
 // second time (CreateProcess) in one of the helper modes below.
-#include "app/start_up.h"
+#include "app/instance_guard.h"
 #include "support/scripted_messages.h"
 
 #include <windows.h>

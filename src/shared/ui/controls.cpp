@@ -1,14 +1,39 @@
 #include "shared/ui/controls.h"
 
-#include "shared/ui/push_button.h"
 #include "shared/ui/stretched_picture.h"
 
 #include <QDialog>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 
 namespace famenu {
+namespace {
+
+// Enter presses the button while it has the focus, as on Windows. Qt does so only in a
+// dialog that lets the button become the default; the month and backup windows must have
+// none, and plain windows never do.
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const bool unmodified = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter && unmodified) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+}  // namespace
 
 QLabel* addLabel(QWidget& window, const QString& name, const QString& text, const TwipsRect& box)
 {

@@ -17,7 +17,7 @@ class StretchedPicture;
 
 // A label on a transparent background (the window shows through).
 QLabel* addLabel(QWidget& window, const QString& name, const QString& text, const TwipsRect& box);
-// A button that Enter presses while it has the focus (shared/ui/push_button.h).
+// A button that Enter presses while it has the focus, in every window.
 QPushButton* addButton(QWidget& window, const QString& name, const QString& text, const TwipsRect& box);
 StretchedPicture* addPicture(QWidget& window, const QString& name, const QString& resource,
                              const TwipsRect& box);

@@ -1,6 +1,6 @@
 #include "shared/ui/qt_messages.h"
 
-#include "shared/app_title.h"
+#include "shared/messages.h"
 #include "shared/ui/qt_compat.h"
 #include "shared/ui/text_conversion.h"
 

@@ -1,7 +1,7 @@
 #include "survey/ui/survey_window.h"
 
-#include "shared/app_title.h"
 #include "shared/handler_guard.h"
+#include "shared/messages.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/qt_compat.h"

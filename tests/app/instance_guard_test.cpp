@@ -1,5 +1,5 @@
 // One running instance per build.
-#include "app/start_up.h"
+#include "app/instance_guard.h"
 
 #include "support/scripted_messages.h"
 
