@@ -2,7 +2,6 @@
 #include "app/instance_guard.h"
 #include "app/program_lifetime.h"
 #include "app/ui/application_setup.h"
-#include "app/ui/load_hardening.h"
 #include "app/ui/navigator.h"
 #include "editions/this_build.h"
 #include "period/regional_dates.h"

@@ -1,7 +1,7 @@
 // hardenLoading() in the Windows build, seen from inside the process it hardened: Qt's
 // plugin folders from the environment are gone, Qt looks for plugins in the program's
 // folder alone, and a DLL that only the current folder holds no longer loads by its name.
-#include "app/ui/load_hardening.h"
+#include "app/ui/application_setup.h"
 
 #include <windows.h>
 #include <QByteArray>

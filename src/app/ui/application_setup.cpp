@@ -1,6 +1,5 @@
 #include "app/ui/application_setup.h"
 
-#include "shared/ui/font_substitutes.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/qt_compat.h"
 

@@ -1,4 +1,4 @@
-#include "shared/ui/font_substitutes.h"
+#include "shared/ui/fonts.h"
 
 namespace famenu {
 

@@ -1,4 +1,4 @@
-#include "app/ui/load_hardening.h"
+#include "app/ui/application_setup.h"
 
 #include "shared/ui/qt_compat.h"
 
