@@ -7,6 +7,7 @@
 #include "repair/repair_fa.h"
 #include "shared/app_state.h"
 #include "support/scripted_messages.h"
+#include "support/scripted_repair_windows.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,11 +28,6 @@ bool contains(const std::string& bytes, const std::string& part)
     return bytes.find(part) != std::string::npos;
 }
 
-class AlwaysBackedUp : public BackupConfirmation {
-public:
-    bool confirmBackup() override { return true; }
-};
-
 void listAndRepair(DbConnection& connection, ScriptedMessages& messages)
 {
     const ListRead accounts = readAccountLabels(connection);
@@ -42,8 +38,8 @@ void listAndRepair(DbConnection& connection, ScriptedMessages& messages)
     state.accountId = "001";
     state.fiscalYear = "2008";
     state.closedMonth = 3;
-    AlwaysBackedUp backup;
-    RepairFA(connection, state, "2008-03-15", backup, userRegionalDates(), messages);
+    ScriptedRepairWindows backedUp;
+    RepairFA(connection, backedUp, repairInputs(state, "2008-03-15", userRegionalDates()), messages);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kRepairSucceededMessage)});
 }
 

@@ -4,6 +4,7 @@
 
 #include "modal_answer.h"
 #include "repair/month_choice.h"
+#include "repair/ui/modal_repair_windows.h"
 #include "shared/ui/qt_compat.h"
 #include "window_test.h"
 
@@ -232,7 +233,7 @@ TEST_F(MonthWindowTest, MonthWindowOkWithoutAChosenMonthDoesNothing)
 
 TEST_F(MonthWindowTest, RepairFlowShowsTheMonthWindowModallyUntilItIsClosed)
 {
-    ModalMonthWindow windows(nullptr, "4", 3, messages);
+    ModalRepairWindows windows(nullptr, connection, state, messages);
     {
         const auto answer = answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
             EXPECT_EQ(window.windowTitle(), u"设置已结账月份"_s);
@@ -241,7 +242,7 @@ TEST_F(MonthWindowTest, RepairFlowShowsTheMonthWindowModallyUntilItIsClosed)
             EXPECT_EQ(monthList(window).itemText(0), u"3"_s);
             window.findChild<QPushButton*>(u"cmdClose"_s)->click();
         });
-        EXPECT_FALSE(windows.chooseClosedMonth()) << "closed without a month: the repair stops";
+        EXPECT_FALSE(windows.chooseClosedMonth("4", 3)) << "closed without a month: the repair stops";
         processDeletions();
         EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
     }
@@ -252,7 +253,7 @@ TEST_F(MonthWindowTest, RepairFlowShowsTheMonthWindowModallyUntilItIsClosed)
         messages.answer({MessageAnswer::Yes});
         window.findChild<QPushButton*>(u"cmdSet"_s)->click();
     });
-    EXPECT_EQ(windows.chooseClosedMonth(), std::optional<std::int16_t>(5));
+    EXPECT_EQ(windows.chooseClosedMonth("4", 3), std::optional<std::int16_t>(5));
     processDeletions();
     EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
 }

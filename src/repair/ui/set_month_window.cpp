@@ -96,13 +96,4 @@ void SetMonthWindow::closeWith(std::optional<std::int16_t> month)
     done(month ? Accepted : Rejected);
 }
 
-std::optional<std::int16_t> ModalMonthWindow::chooseClosedMonth()
-{
-    std::optional<std::int16_t> chosen;
-    auto* window = new SetMonthWindow(owner_, latestClosedMonth_, startMonth_, messages_);
-    QObject::connect(window, &SetMonthWindow::monthChosen, [&chosen](std::int16_t month) { chosen = month; });
-    window->exec();  // gone when it returns
-    return chosen;
-}
-
 }  // namespace famenu

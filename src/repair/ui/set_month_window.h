@@ -1,7 +1,6 @@
 #pragma once
 // The month window: the user chooses the latest closed month for the repair.
 #include "repair/month_choice.h"
-#include "repair/repair_flow.h"
 #include "shared/messages.h"
 
 #include <QDialog>
@@ -38,26 +37,6 @@ private:
     MonthChoice choice_;
     Messages& messages_;
     QComboBox* cobMonth_ = nullptr;
-};
-
-// Shows a fresh month window modally each time the repair flow asks.
-class ModalMonthWindow final : public MonthWindow {
-public:
-    ModalMonthWindow(QWidget* owner, std::string latestClosedMonth, std::int32_t startMonth,
-                     Messages& messages)
-        : owner_(owner),
-          latestClosedMonth_(std::move(latestClosedMonth)),
-          startMonth_(startMonth),
-          messages_(messages)
-    {
-    }
-    std::optional<std::int16_t> chooseClosedMonth() override;
-
-private:
-    QWidget* owner_;
-    std::string latestClosedMonth_;
-    std::int32_t startMonth_;
-    Messages& messages_;
 };
 
 }  // namespace famenu

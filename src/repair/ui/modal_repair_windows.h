@@ -1,0 +1,30 @@
+#pragma once
+// The repair's questions as the main window asks them: the month window and the backup
+// window, a fresh one shown modally each time.
+#include "repair/repair_fa.h"
+
+class QWidget;
+
+namespace famenu {
+
+class ModalRepairWindows final : public RepairWindows {
+public:
+    // The windows belong to owner; the backup window backs up the account database in state
+    // over connection.
+    ModalRepairWindows(QWidget* owner, DbConnection& connection, const AppState& state, Messages& messages)
+        : owner_(owner), connection_(connection), state_(state), messages_(messages)
+    {
+    }
+
+    std::optional<std::int16_t> chooseClosedMonth(const std::string& latestClosedMonth,
+                                                  std::int32_t startMonth) override;
+    bool confirmBackup() override;
+
+private:
+    QWidget* owner_;
+    DbConnection& connection_;
+    const AppState& state_;
+    Messages& messages_;
+};
+
+}  // namespace famenu
