@@ -44,6 +44,7 @@ void repairRepeatedly(benchmark::State& state, const standin::ServerVersion& rel
     chosen.accountId = "001";
     chosen.fiscalYear = "2008";
     chosen.closedMonth = 3;
+    const RepairContext context{chosen, connection, userRegionalDates(), messages};
 
     for (auto _ : state) {
         state.PauseTiming();
@@ -52,7 +53,7 @@ void repairRepeatedly(benchmark::State& state, const standin::ServerVersion& rel
         messages.clear();
         state.ResumeTiming();
 
-        RepairFA(connection, backedUp, repairInputs(chosen, "2008-03-15", userRegionalDates()), messages);
+        RepairFA(context, backedUp, repairInputs(context, "2008-03-15"));
 
         if (messages.texts() != std::vector<std::string>{std::string(kRepairSucceededMessage)} ||
             repairStatements(standin.batches()) != 8) {

@@ -64,23 +64,23 @@ std::string repairPreview(const RepairInputs& inputs)
 
 }  // namespace
 
-RepairInputs repairInputs(const AppState& state, std::string_view latestAccountingDate,
-                          const RegionalDates& dates)
+RepairInputs repairInputs(const RepairContext& context, std::string_view latestAccountingDate)
 {
+    const AppState& state = context.state;
     // Statement 1 carries both unquoted.
     requireAccountValues(state.accountId, state.fiscalYear);
-    const auto date = dates.parse(latestAccountingDate);
+    const auto date = context.dates.parse(latestAccountingDate);
     if (!date) {
         throw PeriodValueError("无法读取固定资产期间信息：最新会计日期“" + std::string(latestAccountingDate) +
                                "”不是有效的日期。");
     }
     const CalendarDate next = newWritableDate(*date, state.closedMonth);
-    return {state.closedMonth, state.accountId, state.fiscalYear, dates.formatShort(next)};
+    return {state.closedMonth, state.accountId, state.fiscalYear, context.dates.formatShort(next)};
 }
 
-RepairFlowEnd runRepairFlow(const PeriodState& shown, AppState& state, RepairWindows& windows,
-                            DbConnection& connection, const RegionalDates& dates, Messages& messages)
+RepairFlowEnd runRepairFlow(const PeriodState& shown, RepairWindows& windows, const RepairContext& context)
 {
+    AppState& state = context.state;
     if (state.closedMonth == 0) {
         const std::optional<std::int16_t> chosen =
             windows.chooseClosedMonth(shown.latestClosedMonth, state.startMonth);
@@ -90,27 +90,27 @@ RepairFlowEnd runRepairFlow(const PeriodState& shown, AppState& state, RepairWin
     }
 
     // Built once: the question lists what the repair then sends.
-    const RepairInputs inputs = repairInputs(state, shown.latestAccountingDate, dates);
+    const RepairInputs inputs = repairInputs(context, shown.latestAccountingDate);
     const Message question{std::string(kRepairQuestion), MessageStyle::YesNo, {}, repairPreview(inputs)};
-    if (messages.show(question) != MessageAnswer::Yes)
+    if (context.messages.show(question) != MessageAnswer::Yes)
         return RepairFlowEnd::RepairDeclined;
-    RepairFA(connection, windows, inputs, messages);
+    RepairFA(context, windows, inputs);
     return RepairFlowEnd::RepairRan;
 }
 
-void RepairFA(DbConnection& connection, RepairWindows& windows, const RepairInputs& inputs,
-              Messages& messages)
+void RepairFA(const RepairContext& context, RepairWindows& windows, const RepairInputs& inputs)
 {
     if (!windows.confirmBackup())
         return;
 
     try {
-        sendRepair(connection, inputs);
+        sendRepair(context.connection, inputs);
     } catch (const DbError& error) {
-        messages.show(std::string(kRepairFailedMessage) + "\n" + error.what(), MessageStyle::ExclamationOk);
+        context.messages.show(std::string(kRepairFailedMessage) + "\n" + error.what(),
+                              MessageStyle::ExclamationOk);
         return;
     }
-    messages.show(std::string(kRepairSucceededMessage), MessageStyle::OkOnly);
+    context.messages.show(std::string(kRepairSucceededMessage), MessageStyle::OkOnly);
 }
 
 }  // namespace famenu

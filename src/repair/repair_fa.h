@@ -19,6 +19,16 @@ inline constexpr std::string_view kRepairQuestion = "您确定要进行固定资
 inline constexpr std::string_view kRepairSucceededMessage = "固定资产菜单修复已成功，请重新登陆W7！";
 inline constexpr std::string_view kRepairFailedMessage = "固定资产菜单修复失败，数据库没有任何改动。";
 
+// What a repair works on and through, made once with the main window: the account set and
+// year with the months (the chosen month is kept here), the open connection, the user's date
+// forms and the message boxes.
+struct RepairContext {
+    AppState& state;
+    DbConnection& connection;
+    const RegionalDates& dates;
+    Messages& messages;
+};
+
 // The repair's two questions that are windows of their own, each shown modally.
 class RepairWindows {
 public:
@@ -34,8 +44,7 @@ public:
 // The values a repair sends, from the state and the latest accounting date the main window
 // shows. Throws PeriodValueError when that text is not a date and AccountValueError when the
 // account id or the year is out of form.
-RepairInputs repairInputs(const AppState& state, std::string_view latestAccountingDate,
-                          const RegionalDates& dates);
+RepairInputs repairInputs(const RepairContext& context, std::string_view latestAccountingDate);
 
 // Where the flow stopped.
 enum class RepairFlowEnd {
@@ -50,13 +59,11 @@ enum class RepairFlowEnd {
 // in the month window goes into the state at once and stays there for every later repair of
 // this account set and year, whatever follows. Values out of form (see repairInputs) are
 // refused before the question, and nothing reaches the server before the user's Yes.
-RepairFlowEnd runRepairFlow(const PeriodState& shown, AppState& state, RepairWindows& windows,
-                            DbConnection& connection, const RegionalDates& dates, Messages& messages);
+RepairFlowEnd runRepairFlow(const PeriodState& shown, RepairWindows& windows, const RepairContext& context);
 
 // Asks for the backup confirmation, then sends the repair statements for inputs in one
 // transaction and reports success; on any failure rolls everything back and tells the user
 // so with the server's text.
-void RepairFA(DbConnection& connection, RepairWindows& windows, const RepairInputs& inputs,
-              Messages& messages);
+void RepairFA(const RepairContext& context, RepairWindows& windows, const RepairInputs& inputs);
 
 }  // namespace famenu

@@ -53,8 +53,7 @@ protected:
     void repair(std::int16_t month, const char* latestAccountingDate = "2008-03-15")
     {
         state.closedMonth = month;
-        RepairFA(connection, windows, repairInputs(state, latestAccountingDate, userRegionalDates()),
-                 messages);
+        RepairFA(context, windows, repairInputs(context, latestAccountingDate));
     }
     std::string accInformation(const char* name) const
     {
@@ -74,6 +73,7 @@ protected:
     AppState state;
     ScriptedRepairWindows windows;
     ScriptedMessages messages;
+    RepairContext context{state, connection, userRegionalDates(), messages};
 };
 
 TEST_F(RepairFATest, WorkedExampleSendsExactlyTheseStatementsAndRepairs)
@@ -185,7 +185,7 @@ TEST_P(RepairPreviewTest, ListsTheChangesWithoutReadingAndTheRepairSendsThemAfte
     PeriodState shown;
     shown.latestAccountingDate = "2008-03-15";
 
-    EXPECT_EQ(runRepairFlow(shown, state, windows, connection, userRegionalDates(), answers),
+    EXPECT_EQ(runRepairFlow(shown, windows, {state, connection, userRegionalDates(), answers}),
               RepairFlowEnd::RepairRan);
     EXPECT_EQ(windows.monthWindowShown, 0);
 
@@ -353,7 +353,8 @@ TEST_F(RepairFATest, ADateTextWithAQuoteStaysInsideItsLiteral)
         std::string formatShort(const CalendarDate&) const override { return "2008'04'15"; }
     } dates;
     state.closedMonth = 3;
-    RepairFA(connection, windows, repairInputs(state, "2008-03-15", dates), messages);
+    const RepairContext quoting{state, connection, dates, messages};
+    RepairFA(quoting, windows, repairInputs(quoting, "2008-03-15"));
     EXPECT_EQ(accInformation("dWritableDate"), "2008'04'15");
 }
 

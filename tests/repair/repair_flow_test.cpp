@@ -41,7 +41,7 @@ struct Flow {
     }
     RepairFlowEnd run(const PeriodState& shown)
     {
-        return runRepairFlow(shown, state, windows, closedConnection, userRegionalDates(), messages);
+        return runRepairFlow(shown, windows, {state, closedConnection, userRegionalDates(), messages});
     }
 };
 

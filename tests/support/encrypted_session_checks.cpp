@@ -39,7 +39,8 @@ void listAndRepair(DbConnection& connection, ScriptedMessages& messages)
     state.fiscalYear = "2008";
     state.closedMonth = 3;
     ScriptedRepairWindows backedUp;
-    RepairFA(connection, backedUp, repairInputs(state, "2008-03-15", userRegionalDates()), messages);
+    const RepairContext context{state, connection, userRegionalDates(), messages};
+    RepairFA(context, backedUp, repairInputs(context, "2008-03-15"));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kRepairSucceededMessage)});
 }
 

@@ -52,7 +52,7 @@ protected:
     bool showAnd(const std::function<void(BackupWindow&)>& steps)
     {
         const auto answer = answerNextModal<BackupWindow>(steps);
-        return ModalRepairWindows(nullptr, connection, state, messages).confirmBackup();
+        return ModalRepairWindows(nullptr, repair).confirmBackup();
     }
 
     std::vector<std::string> backupFiles() const
@@ -74,6 +74,7 @@ protected:
     }
 
     mutable StandinFixture standin;
+    const RepairContext repair{state, connection, dates, messages};
 };
 
 TEST_F(BackupNowTest, ABackupTicksTheBoxAndShowsBothServerPaths)
@@ -197,8 +198,8 @@ TEST_F(BackupNowTest, ACancelledBackupSendsNothingOfTheRepair)
         EXPECT_FALSE(child<QCheckBox>(window, u"Check1"_s).isChecked());
         child<QPushButton>(window, u"CancelButton"_s).click();
     });
-    ModalRepairWindows windows(nullptr, connection, state, messages);
-    RepairFA(connection, windows, repairInputs(state, "2008-03-15", dates), messages);
+    ModalRepairWindows windows(nullptr, repair);
+    RepairFA(repair, windows, repairInputs(repair, "2008-03-15"));
 
     EXPECT_EQ(messages.shown().size(), 1u) << "no word of the repair";
     for (const std::string& batch : standin.batches()) {

@@ -39,7 +39,7 @@ protected:
         state.accountDatabase = "QMDATA_001_2008";
     }
 
-    ModalRepairWindows confirmation{nullptr, connection, state, messages};
+    ModalRepairWindows confirmation{nullptr, {state, connection, dates, messages}};
 };
 
 TEST_F(BackupWindowTest, OkButtonFollowsTheTick)

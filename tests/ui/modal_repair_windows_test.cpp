@@ -41,8 +41,9 @@ protected:
 
     RepairFlowEnd repair()
     {
-        ModalRepairWindows windows(owner, connection, state, messages);
-        return runRepairFlow(needingRepair(), state, windows, connection, dates, messages);
+        const RepairContext context{state, connection, dates, messages};
+        ModalRepairWindows windows(owner, context);
+        return runRepairFlow(needingRepair(), windows, context);
     }
 
     QWidget* owner = nullptr;

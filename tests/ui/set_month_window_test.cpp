@@ -233,7 +233,7 @@ TEST_F(MonthWindowTest, MonthWindowOkWithoutAChosenMonthDoesNothing)
 
 TEST_F(MonthWindowTest, RepairFlowShowsTheMonthWindowModallyUntilItIsClosed)
 {
-    ModalRepairWindows windows(nullptr, connection, state, messages);
+    ModalRepairWindows windows(nullptr, {state, connection, dates, messages});
     {
         const auto answer = answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
             EXPECT_EQ(window.windowTitle(), u"设置已结账月份"_s);

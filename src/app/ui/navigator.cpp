@@ -44,9 +44,10 @@ LoginWindow& Navigator::showLoginWindow()
 
 bool Navigator::showMainWindowInsteadOf(QWidget& previous)
 {
-    const auto runRepair = [this](QWidget& owner, const PeriodState& shown) {
-        ModalRepairWindows windows(&owner, context_.connection, context_.state, context_.messages);
-        runRepairFlow(shown, context_.state, windows, context_.connection, dates_, context_.messages);
+    const RepairContext repair{context_.state, context_.connection, dates_, context_.messages};
+    const auto runRepair = [repair](QWidget& owner, const PeriodState& shown) {
+        ModalRepairWindows windows(&owner, repair);
+        runRepairFlow(shown, windows, repair);
     };
     auto window = std::make_unique<MainWindow>(context_.connection, context_.state, context_.messages, dates_,
                                                runRepair);

@@ -9,7 +9,7 @@ std::optional<std::int16_t> ModalRepairWindows::chooseClosedMonth(const std::str
                                                                   std::int32_t startMonth)
 {
     std::optional<std::int16_t> chosen;
-    auto* window = new SetMonthWindow(owner_, latestClosedMonth, startMonth, messages_);
+    auto* window = new SetMonthWindow(owner_, latestClosedMonth, startMonth, context_.messages);
     QObject::connect(window, &SetMonthWindow::monthChosen, [&chosen](std::int16_t month) { chosen = month; });
     window->exec();  // gone when it returns
     return chosen;
@@ -17,7 +17,8 @@ std::optional<std::int16_t> ModalRepairWindows::chooseClosedMonth(const std::str
 
 bool ModalRepairWindows::confirmBackup()
 {
-    auto* window = new BackupWindow(owner_, connection_, state_.accountDatabase, messages_);
+    auto* window =
+        new BackupWindow(owner_, context_.connection, context_.state.accountDatabase, context_.messages);
     return window->exec() == QDialog::Accepted;
 }
 

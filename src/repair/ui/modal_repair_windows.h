@@ -9,12 +9,9 @@ namespace famenu {
 
 class ModalRepairWindows final : public RepairWindows {
 public:
-    // The windows belong to owner; the backup window backs up the account database in state
-    // over connection.
-    ModalRepairWindows(QWidget* owner, DbConnection& connection, const AppState& state, Messages& messages)
-        : owner_(owner), connection_(connection), state_(state), messages_(messages)
-    {
-    }
+    // The windows belong to owner; the backup window backs up the account database in
+    // context's state over its connection.
+    ModalRepairWindows(QWidget* owner, const RepairContext& context) : owner_(owner), context_(context) {}
 
     std::optional<std::int16_t> chooseClosedMonth(const std::string& latestClosedMonth,
                                                   std::int32_t startMonth) override;
@@ -22,9 +19,7 @@ public:
 
 private:
     QWidget* owner_;
-    DbConnection& connection_;
-    const AppState& state_;
-    Messages& messages_;
+    RepairContext context_;
 };
 
 }  // namespace famenu
