@@ -5,6 +5,7 @@
 #include "repair/repair_fa.h"
 #include "shared/app_state.h"
 #include "support/scripted_messages.h"
+#include "support/scripted_repair_windows.h"
 #include "support/standin_fixture.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@
 
 namespace famenu::bench {
 namespace {
-
-class BackupConfirmed final : public BackupConfirmation {
-public:
-    bool confirmBackup() override { return true; }
-};
 
 // Puts back what a repair with month 3 changes, so that every repair does all its statements.
 constexpr const char* kUndoRepair =
@@ -42,12 +38,13 @@ void repairRepeatedly(benchmark::State& state, const standin::ServerVersion& rel
     DbConnection connection;
     connection.open(standin.settings());
     connection.setDefaultDatabase("QMDATA_001_2008");
-    BackupConfirmed backup;
+    testing::ScriptedRepairWindows backedUp;
     testing::ScriptedMessages messages;
     AppState chosen;
     chosen.accountId = "001";
     chosen.fiscalYear = "2008";
     chosen.closedMonth = 3;
+    const RepairContext context{chosen, connection, userRegionalDates(), messages};
 
     for (auto _ : state) {
         state.PauseTiming();
@@ -56,7 +53,7 @@ void repairRepeatedly(benchmark::State& state, const standin::ServerVersion& rel
         messages.clear();
         state.ResumeTiming();
 
-        RepairFA(connection, chosen, "2008-03-15", backup, userRegionalDates(), messages);
+        RepairFA(context, backedUp, repairInputs(context, "2008-03-15"));
 
         if (messages.texts() != std::vector<std::string>{std::string(kRepairSucceededMessage)} ||
             repairStatements(standin.batches()) != 8) {

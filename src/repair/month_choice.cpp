@@ -23,28 +23,31 @@ std::optional<std::size_t> initialMonthSelection(const std::vector<std::string>&
     return std::nullopt;
 }
 
-bool confirmClosedMonth(std::string_view selectedEntry, std::int16_t& closedMonth, Messages& messages)
+std::optional<std::int16_t> MonthChoice::confirm(std::string_view selectedEntry, Messages& messages)
 {
     int month = 0;
     const auto [end, error] =
         std::from_chars(selectedEntry.data(), selectedEntry.data() + selectedEntry.size(), month);
     if (error != std::errc{} || end != selectedEntry.data() + selectedEntry.size())
         throw PeriodValueError("“" + std::string(selectedEntry) + "”不是有效的月份。");
-    closedMonth = static_cast<std::int16_t>(month);
+    month_ = static_cast<std::int16_t>(month);
 
-    if (closedMonth == 12) {
+    if (month_ == 12) {
         messages.show(std::string(kMonth12ClosedMessage), MessageStyle::OkOnly);
-        closedMonth = 0;
-        return false;
+        month_ = 0;
+        return std::nullopt;
     }
     const std::string question = "您确定最新已结账月份是：" + std::string(selectedEntry) + "月吗？";
-    return messages.show(question, MessageStyle::YesNo, std::string(kMonthQuestionTitle)) ==
-           MessageAnswer::Yes;
+    if (messages.show(question, MessageStyle::YesNo, std::string(kMonthQuestionTitle)) != MessageAnswer::Yes)
+        return std::nullopt;
+    return month_;
 }
 
-bool closingKeepsTheMonth(std::int16_t closedMonth)
+std::optional<std::int16_t> MonthChoice::close() const
 {
-    return closedMonth != 0;
+    if (month_ == 0)
+        return std::nullopt;
+    return month_;
 }
 
 }  // namespace famenu

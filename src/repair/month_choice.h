@@ -19,11 +19,20 @@ std::vector<std::string> monthEntries(std::int32_t startMonth);
 std::optional<std::size_t> initialMonthSelection(const std::vector<std::string>& entries,
                                                  std::string_view latestClosedMonth);
 
-// "确定" with an entry selected: closedMonth takes the entry first, then the user is asked.
-// True when the window closes with the month chosen.
-bool confirmClosedMonth(std::string_view selectedEntry, std::int16_t& closedMonth, Messages& messages);
-// "关闭", the window manager's close and Esc: true when the repair goes on all the same,
-// because a month is still held (one declined with No stays chosen).
-bool closingKeepsTheMonth(std::int16_t closedMonth);
+// The month the month window holds while the user chooses (none at first), and what its two
+// buttons make of it. Each returns the month the repair goes on with once the window closes,
+// or none while it stays open (confirm) or when it closes without one (close).
+class MonthChoice {
+public:
+    // "确定" with an entry selected: the entry is held first, then the user is asked; 12 is
+    // refused and nothing is held.
+    std::optional<std::int16_t> confirm(std::string_view selectedEntry, Messages& messages);
+    // "关闭", the window manager's close and Esc: the repair goes on all the same while a month
+    // is held (one declined with No stays held).
+    std::optional<std::int16_t> close() const;
+
+private:
+    std::int16_t month_ = 0;  // 0: none
+};
 
 }  // namespace famenu

@@ -3,27 +3,12 @@
 #include "db/account_values.h"
 #include "db/db_error.h"
 #include "period/check_period_state.h"
-#include "repair/repair_statements.h"
 
 #include <charconv>
 #include <optional>
 
 namespace famenu {
 namespace {
-
-RepairInputs repairInputs(const AppState& state, std::string_view latestAccountingDate,
-                          const RegionalDates& dates)
-{
-    // Statement 1 carries both unquoted.
-    requireAccountValues(state.accountId, state.fiscalYear);
-    const auto date = dates.parse(latestAccountingDate);
-    if (!date) {
-        throw PeriodValueError("无法读取固定资产期间信息：最新会计日期“" + std::string(latestAccountingDate) +
-                               "”不是有效的日期。");
-    }
-    const CalendarDate next = newWritableDate(*date, state.closedMonth);
-    return {state.closedMonth, state.accountId, state.fiscalYear, dates.formatShort(next)};
-}
 
 // The largest month of the month table; nullopt when the table is empty.
 std::optional<std::int16_t> largestMonth(DbConnection& connection)
@@ -62,12 +47,12 @@ void sendRepair(DbConnection& connection, const RepairInputs& inputs)
     transaction.commit();
 }
 
-}  // namespace
-
-std::string repairPreview(const AppState& state, std::string_view latestAccountingDate,
-                          const RegionalDates& dates)
+// The statements a repair with inputs would send, one a line, for the user to read before
+// confirming. Statement 8 goes out only when the month table lags behind M; the list says so
+// in words rather than reading the table, since nothing may reach the server before the
+// user's Yes.
+std::string repairPreview(const RepairInputs& inputs)
 {
-    const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
     std::string preview;
     for (const std::string& statement : repairUpdates(inputs))
         preview += statement + "\n";
@@ -77,20 +62,55 @@ std::string repairPreview(const AppState& state, std::string_view latestAccounti
     return preview;
 }
 
-void RepairFA(DbConnection& connection, const AppState& state, std::string_view latestAccountingDate,
-              BackupConfirmation& backup, const RegionalDates& dates, Messages& messages)
+}  // namespace
+
+RepairInputs repairInputs(const RepairContext& context, std::string_view latestAccountingDate)
 {
-    if (!backup.confirmBackup())
+    const AppState& state = context.state;
+    // Statement 1 carries both unquoted.
+    requireAccountValues(state.accountId, state.fiscalYear);
+    const auto date = context.dates.parse(latestAccountingDate);
+    if (!date) {
+        throw PeriodValueError("无法读取固定资产期间信息：最新会计日期“" + std::string(latestAccountingDate) +
+                               "”不是有效的日期。");
+    }
+    const CalendarDate next = newWritableDate(*date, state.closedMonth);
+    return {state.closedMonth, state.accountId, state.fiscalYear, context.dates.formatShort(next)};
+}
+
+RepairFlowEnd runRepairFlow(const PeriodState& shown, RepairWindows& windows, const RepairContext& context)
+{
+    AppState& state = context.state;
+    if (state.closedMonth == 0) {
+        const std::optional<std::int16_t> chosen =
+            windows.chooseClosedMonth(shown.latestClosedMonth, state.startMonth);
+        if (!chosen)
+            return RepairFlowEnd::NoMonthChosen;
+        state.closedMonth = *chosen;
+    }
+
+    // Built once: the question lists what the repair then sends.
+    const RepairInputs inputs = repairInputs(context, shown.latestAccountingDate);
+    const Message question{std::string(kRepairQuestion), MessageStyle::YesNo, {}, repairPreview(inputs)};
+    if (context.messages.show(question) != MessageAnswer::Yes)
+        return RepairFlowEnd::RepairDeclined;
+    RepairFA(context, windows, inputs);
+    return RepairFlowEnd::RepairRan;
+}
+
+void RepairFA(const RepairContext& context, RepairWindows& windows, const RepairInputs& inputs)
+{
+    if (!windows.confirmBackup())
         return;
 
-    const RepairInputs inputs = repairInputs(state, latestAccountingDate, dates);
     try {
-        sendRepair(connection, inputs);
+        sendRepair(context.connection, inputs);
     } catch (const DbError& error) {
-        messages.show(std::string(kRepairFailedMessage) + "\n" + error.what(), MessageStyle::ExclamationOk);
+        context.messages.show(std::string(kRepairFailedMessage) + "\n" + error.what(),
+                              MessageStyle::ExclamationOk);
         return;
     }
-    messages.show(std::string(kRepairSucceededMessage), MessageStyle::OkOnly);
+    context.messages.show(std::string(kRepairSucceededMessage), MessageStyle::OkOnly);
 }
 
 }  // namespace famenu

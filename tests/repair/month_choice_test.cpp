@@ -40,6 +40,8 @@ enum class Ends { Open, GoesOn, Cancelled };
 struct MachineCase {
     const char* name;
     std::vector<Step> steps;
+    // The month handed on when the window goes on; while it stays open, the month it holds,
+    // which a close would hand on (0: none).
     std::int16_t closedMonth;
     Ends ends;
 };
@@ -48,21 +50,25 @@ class MonthStateMachine : public ::testing::TestWithParam<MachineCase> {};
 
 TEST_P(MonthStateMachine, EndsInThisState)
 {
-    std::int16_t closedMonth = 0;  // as a fresh main window leaves it
+    MonthChoice choice;  // a fresh window holds no month
     ScriptedMessages messages;
     Ends ends = Ends::Open;
+    std::optional<std::int16_t> handedOn;
     for (const Step& step : GetParam().steps) {
         ASSERT_EQ(ends, Ends::Open);
         if (step.kind == Step::Set) {
             messages.answer({step.answer});
-            if (confirmClosedMonth(step.month, closedMonth, messages))
+            handedOn = choice.confirm(step.month, messages);
+            if (handedOn)
                 ends = Ends::GoesOn;
         } else {
-            ends = closingKeepsTheMonth(closedMonth) ? Ends::GoesOn : Ends::Cancelled;
+            handedOn = choice.close();
+            ends = handedOn ? Ends::GoesOn : Ends::Cancelled;
         }
     }
-    EXPECT_EQ(closedMonth, GetParam().closedMonth);
     EXPECT_EQ(ends, GetParam().ends);
+    const std::optional<std::int16_t> month = ends == Ends::Open ? choice.close() : handedOn;
+    EXPECT_EQ(month.value_or(0), GetParam().closedMonth);
 }
 
 using Y = MessageAnswer;
@@ -89,11 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MonthQuestions, TextsButtonsAndTitles)
 {
-    std::int16_t closedMonth = 0;
+    MonthChoice choice;
     ScriptedMessages messages;
     messages.answer({MessageAnswer::No});
-    confirmClosedMonth("5", closedMonth, messages);
-    confirmClosedMonth("12", closedMonth, messages);
+    choice.confirm("5", messages);
+    choice.confirm("12", messages);
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.shown()[0].text, "您确定最新已结账月份是：5月吗？");
     EXPECT_EQ(messages.shown()[0].style, MessageStyle::YesNo);

@@ -5,8 +5,8 @@
 #include "db/account_values.h"
 #include "period/check_period_state.h"
 #include "period/load_period_state.h"
-#include "repair/repair_flow.h"
 #include "support/scripted_messages.h"
+#include "support/scripted_repair_windows.h"
 #include "support/standin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +15,8 @@ namespace famenu {
 namespace {
 
 using testing::ScriptedMessages;
+using testing::ScriptedRepairWindows;
 using testing::StandinFixture;
-
-class FakeBackup : public BackupConfirmation {
-public:
-    bool confirmBackup() override
-    {
-        ++shown;
-        return confirms;
-    }
-    bool confirms = true;
-    int shown = 0;
-};
 
 // Everything a repair of account set 001, 2008 may touch, as text.
 std::vector<std::string> snapshot(const StandinFixture& standin)
@@ -63,7 +53,7 @@ protected:
     void repair(std::int16_t month, const char* latestAccountingDate = "2008-03-15")
     {
         state.closedMonth = month;
-        RepairFA(connection, state, latestAccountingDate, backup, userRegionalDates(), messages);
+        RepairFA(context, windows, repairInputs(context, latestAccountingDate));
     }
     std::string accInformation(const char* name) const
     {
@@ -81,8 +71,9 @@ protected:
     StandinFixture standin;
     DbConnection connection;
     AppState state;
-    FakeBackup backup;
+    ScriptedRepairWindows windows;
     ScriptedMessages messages;
+    RepairContext context{state, connection, userRegionalDates(), messages};
 };
 
 TEST_F(RepairFATest, WorkedExampleSendsExactlyTheseStatementsAndRepairs)
@@ -161,11 +152,6 @@ struct PreviewCase {
 
 class RepairPreviewTest : public RepairFATest, public ::testing::WithParamInterface<PreviewCase> {
 protected:
-    class MonthWindowNotShown : public MonthWindow {
-    public:
-        std::optional<std::int16_t> chooseClosedMonth() override { return std::nullopt; }
-    };
-
     // Keeps what had reached the server when the repair question came up.
     class RecordingAtTheQuestion : public ScriptedMessages {
     public:
@@ -195,13 +181,13 @@ TEST_P(RepairPreviewTest, ListsTheChangesWithoutReadingAndTheRepairSendsThemAfte
         standin.runScript(GetParam().setUp);
     standin.clearLog();
     state.closedMonth = GetParam().month;
-    MonthWindowNotShown monthWindow;
     RecordingAtTheQuestion answers(standin);
     PeriodState shown;
     shown.latestAccountingDate = "2008-03-15";
 
-    EXPECT_EQ(runRepairFlow(shown, state, {monthWindow, backup}, connection, userRegionalDates(), answers),
+    EXPECT_EQ(runRepairFlow(shown, windows, {state, connection, userRegionalDates(), answers}),
               RepairFlowEnd::RepairRan);
+    EXPECT_EQ(windows.monthWindowShown, 0);
 
     EXPECT_TRUE(answers.atTheQuestion.empty()) << ::testing::PrintToString(answers.atTheQuestion);
     const std::string month = std::to_string(GetParam().month);
@@ -241,12 +227,12 @@ TEST_F(RepairFATest, SecondRepairInTheSameWindowUsesTheSameMonthAndDate)
     ASSERT_EQ(sent.size(), 7u) << "the month table no longer lags";
     EXPECT_EQ(sent[1],
               "update AccInformation set cValue='2008-4-15' WHERE (cSysID = 'fa') AND cName='dWritableDate'");
-    EXPECT_EQ(backup.shown, 2);
+    EXPECT_EQ(windows.backupWindowShown, 2);
 }
 
 TEST_F(RepairFATest, BackupNotConfirmedSendsNothingAndSaysNothing)
 {
-    backup.confirms = false;
+    windows.backupConfirmed = false;
     repair(3);
     EXPECT_TRUE(standin.batches().empty());
     EXPECT_TRUE(messages.shown().empty());
@@ -367,7 +353,8 @@ TEST_F(RepairFATest, ADateTextWithAQuoteStaysInsideItsLiteral)
         std::string formatShort(const CalendarDate&) const override { return "2008'04'15"; }
     } dates;
     state.closedMonth = 3;
-    RepairFA(connection, state, "2008-03-15", backup, dates, messages);
+    const RepairContext quoting{state, connection, dates, messages};
+    RepairFA(quoting, windows, repairInputs(quoting, "2008-03-15"));
     EXPECT_EQ(accInformation("dWritableDate"), "2008'04'15");
 }
 

@@ -1,9 +1,9 @@
 // The repair flow's decisions after a check that found something, up to the backup window;
 // nothing here reaches a server. The check that comes first is the main window's
 // (main_window_test).
-#include "repair/repair_flow.h"
-
+#include "repair/repair_fa.h"
 #include "support/scripted_messages.h"
+#include "support/scripted_repair_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +11,7 @@ namespace famenu {
 namespace {
 
 using testing::ScriptedMessages;
-
-class FakeMonthWindow : public MonthWindow {
-public:
-    std::optional<std::int16_t> chooseClosedMonth() override
-    {
-        ++shown;
-        if (chosen == 0)
-            return std::nullopt;
-        return chosen;
-    }
-    std::int16_t chosen = 0;
-    int shown = 0;
-};
-
-class FakeBackup : public BackupConfirmation {
-public:
-    bool confirmBackup() override
-    {
-        ++shown;
-        return false;  // every repair here stops at the backup window
-    }
-    int shown = 0;
-};
+using testing::ScriptedRepairWindows;
 
 PeriodState needingRepair()
 {
@@ -49,8 +27,7 @@ PeriodState needingRepair()
 
 struct Flow {
     AppState state;
-    FakeMonthWindow monthWindow;
-    FakeBackup backup;
+    ScriptedRepairWindows windows;
     ScriptedMessages messages;
     DbConnection closedConnection;
 
@@ -58,12 +35,13 @@ struct Flow {
     {
         state.accountId = "001";
         state.fiscalYear = "2008";
+        state.startMonth = 1;
         state.closedMonth = 0;
+        windows.backupConfirmed = false;  // every repair here stops at the backup window
     }
     RepairFlowEnd run(const PeriodState& shown)
     {
-        return runRepairFlow(shown, state, {monthWindow, backup}, closedConnection, userRegionalDates(),
-                             messages);
+        return runRepairFlow(shown, windows, {state, closedConnection, userRegionalDates(), messages});
     }
 };
 
@@ -71,16 +49,19 @@ TEST(RepairFlow, MonthWindowClosedWithoutAMonthStopsBeforeTheQuestion)
 {
     Flow flow;
     EXPECT_EQ(flow.run(needingRepair()), RepairFlowEnd::NoMonthChosen);
-    EXPECT_EQ(flow.monthWindow.shown, 1);
+    EXPECT_EQ(flow.windows.monthWindowShown, 1);
+    // It starts from the closed month shown and offers the months from the start month.
+    EXPECT_EQ(flow.windows.monthWindowStartedFrom, "2");
+    EXPECT_EQ(flow.windows.monthWindowStartMonth, 1);
     EXPECT_TRUE(flow.messages.shown().empty());
-    EXPECT_EQ(flow.backup.shown, 0);
+    EXPECT_EQ(flow.windows.backupWindowShown, 0);
     EXPECT_EQ(flow.state.closedMonth, 0);
 }
 
 TEST(RepairFlow, AsksWithTheStatementsThenStopsOnNo)
 {
     Flow flow;
-    flow.monthWindow.chosen = 3;
+    flow.windows.month = 3;
     flow.messages.answer({MessageAnswer::No});
     EXPECT_EQ(flow.run(needingRepair()), RepairFlowEnd::RepairDeclined);
     ASSERT_EQ(flow.messages.shown().size(), 1u);
@@ -101,22 +82,22 @@ TEST(RepairFlow, AsksWithTheStatementsThenStopsOnNo)
                                     "where sid<>0 \n"),
               std::string::npos)
         << question.details;
-    EXPECT_EQ(flow.backup.shown, 0);
+    EXPECT_EQ(flow.windows.backupWindowShown, 0);
     EXPECT_EQ(flow.state.closedMonth, 3);  // a refusal resets nothing
 }
 
 TEST(RepairFlow, ChosenMonthSkipsTheMonthWindowNextTime)
 {
     Flow flow;
-    flow.monthWindow.chosen = 3;
+    flow.windows.month = 3;
     // Yes, then the backup window declines.
     EXPECT_EQ(flow.run(needingRepair()), RepairFlowEnd::RepairRan);
-    EXPECT_EQ(flow.backup.shown, 1);
+    EXPECT_EQ(flow.windows.backupWindowShown, 1);
     EXPECT_EQ(flow.messages.shown().size(), 1u);  // no message after a declined backup
 
     flow.run(needingRepair());
-    EXPECT_EQ(flow.monthWindow.shown, 1);
-    EXPECT_EQ(flow.backup.shown, 2);
+    EXPECT_EQ(flow.windows.monthWindowShown, 1);
+    EXPECT_EQ(flow.windows.backupWindowShown, 2);
 }
 
 // The month is kept as soon as it is chosen: a repair that fails after the month window
@@ -124,15 +105,17 @@ TEST(RepairFlow, ChosenMonthSkipsTheMonthWindowNextTime)
 TEST(RepairFlow, ChosenMonthIsKeptWhenTheRestOfTheRepairFails)
 {
     Flow flow;
-    flow.monthWindow.chosen = 3;
+    flow.windows.month = 3;
     PeriodState unreadableDate = needingRepair();
     unreadableDate.latestAccountingDate = "三月";
     EXPECT_ANY_THROW(flow.run(unreadableDate));
     EXPECT_EQ(flow.state.closedMonth, 3);
+    EXPECT_TRUE(flow.messages.shown().empty()) << "refused before the repair question";
+    EXPECT_EQ(flow.windows.backupWindowShown, 0);
 
     flow.messages.answer({MessageAnswer::No});
     flow.run(needingRepair());
-    EXPECT_EQ(flow.monthWindow.shown, 1);
+    EXPECT_EQ(flow.windows.monthWindowShown, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "repair/repair_fa.h"
 #include "shared/app_state.h"
 #include "support/scripted_messages.h"
+#include "support/scripted_repair_windows.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,11 +28,6 @@ bool contains(const std::string& bytes, const std::string& part)
     return bytes.find(part) != std::string::npos;
 }
 
-class AlwaysBackedUp : public BackupConfirmation {
-public:
-    bool confirmBackup() override { return true; }
-};
-
 void listAndRepair(DbConnection& connection, ScriptedMessages& messages)
 {
     const ListRead accounts = readAccountLabels(connection);
@@ -42,8 +38,9 @@ void listAndRepair(DbConnection& connection, ScriptedMessages& messages)
     state.accountId = "001";
     state.fiscalYear = "2008";
     state.closedMonth = 3;
-    AlwaysBackedUp backup;
-    RepairFA(connection, state, "2008-03-15", backup, userRegionalDates(), messages);
+    ScriptedRepairWindows backedUp;
+    const RepairContext context{state, connection, userRegionalDates(), messages};
+    RepairFA(context, backedUp, repairInputs(context, "2008-03-15"));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::string(kRepairSucceededMessage)});
 }
 

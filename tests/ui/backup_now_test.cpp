@@ -4,6 +4,7 @@
 #include "modal_answer.h"
 #include "repair/repair_fa.h"
 #include "repair/ui/backup_window.h"
+#include "repair/ui/modal_repair_windows.h"
 #include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
 #include "window_test.h"
@@ -43,6 +44,7 @@ protected:
     {
         connection.open(standin.settings());
         connection.setDefaultDatabase(kAccountDatabase);
+        state.accountDatabase = kAccountDatabase;
         standin.clearLog();
     }
 
@@ -50,7 +52,7 @@ protected:
     bool showAnd(const std::function<void(BackupWindow&)>& steps)
     {
         const auto answer = answerNextModal<BackupWindow>(steps);
-        return ModalBackupConfirmation(nullptr, connection, kAccountDatabase, messages).confirmBackup();
+        return ModalRepairWindows(nullptr, repair).confirmBackup();
     }
 
     std::vector<std::string> backupFiles() const
@@ -72,6 +74,7 @@ protected:
     }
 
     mutable StandinFixture standin;
+    const RepairContext repair{state, connection, dates, messages};
 };
 
 TEST_F(BackupNowTest, ABackupTicksTheBoxAndShowsBothServerPaths)
@@ -195,8 +198,8 @@ TEST_F(BackupNowTest, ACancelledBackupSendsNothingOfTheRepair)
         EXPECT_FALSE(child<QCheckBox>(window, u"Check1"_s).isChecked());
         child<QPushButton>(window, u"CancelButton"_s).click();
     });
-    ModalBackupConfirmation backup(nullptr, connection, kAccountDatabase, messages);
-    RepairFA(connection, state, "2008-03-15", backup, dates, messages);
+    ModalRepairWindows windows(nullptr, repair);
+    RepairFA(repair, windows, repairInputs(repair, "2008-03-15"));
 
     EXPECT_EQ(messages.shown().size(), 1u) << "no word of the repair";
     for (const std::string& batch : standin.batches()) {

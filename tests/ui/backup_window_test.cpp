@@ -2,6 +2,7 @@
 #include "repair/ui/backup_window.h"
 
 #include "modal_answer.h"
+#include "repair/ui/modal_repair_windows.h"
 #include "shared/ui/qt_compat.h"
 #include "window_test.h"
 
@@ -32,7 +33,13 @@ struct Showing {
 
 class BackupWindowTest : public WindowTest {
 protected:
-    ModalBackupConfirmation confirmation{nullptr, connection, "QMDATA_001_2008", messages};
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        state.accountDatabase = "QMDATA_001_2008";
+    }
+
+    ModalRepairWindows confirmation{nullptr, {state, connection, dates, messages}};
 };
 
 TEST_F(BackupWindowTest, OkButtonFollowsTheTick)

@@ -4,6 +4,7 @@
 
 #include "modal_answer.h"
 #include "repair/month_choice.h"
+#include "repair/ui/modal_repair_windows.h"
 #include "shared/ui/qt_compat.h"
 #include "window_test.h"
 
@@ -20,6 +21,13 @@ namespace {
 QComboBox& monthList(SetMonthWindow& window)
 {
     return *window.findChild<QComboBox*>(u"cobMonth"_s);
+}
+
+// Keeps the month the window hands on when it closes to go on.
+void recordMonthChosen(SetMonthWindow& window, std::optional<std::int16_t>& chosen)
+{
+    QObject::connect(&window, &SetMonthWindow::monthChosen,
+                     [&chosen](std::int16_t month) { chosen = month; });
 }
 
 QStringList entries(SetMonthWindow& window)
@@ -42,8 +50,7 @@ class MonthListTest : public WindowTest, public ::testing::WithParamInterface<Li
 TEST_P(MonthListTest, OffersTheMonthsFromTheStartMonthAndSelectsTheClosedMonthShown)
 {
     state.startMonth = GetParam().startMonth;
-    SetMonthWindow window(nullptr, GetParam().latestClosedMonth, state.startMonth, state.closedMonth,
-                          messages);
+    SetMonthWindow window(nullptr, GetParam().latestClosedMonth, state.startMonth, messages);
 
     EXPECT_EQ(entries(window), GetParam().entries);
     EXPECT_EQ(monthList(window).currentText(), GetParam().selected);
@@ -77,6 +84,8 @@ enum class Ends { Open, GoesOn, Cancelled };
 struct FlowCase {
     const char* name;
     std::vector<Step> steps;
+    // The month handed on when the window goes on; while it stays open, the month it holds,
+    // which its close would hand on (0: none).
     std::int16_t closedMonth;
     Ends ends;
 };
@@ -93,9 +102,10 @@ protected:
 
 TEST_P(MonthWindowStateTest, ButtonsDriveTheClosedMonthAndTheAnswer)
 {
-    QPointer<SetMonthWindow> window =
-        new SetMonthWindow(nullptr, "4", state.startMonth, state.closedMonth, messages);
+    QPointer<SetMonthWindow> window = new SetMonthWindow(nullptr, "4", state.startMonth, messages);
     QSignalSpy finished(window.data(), &QDialog::finished);
+    std::optional<std::int16_t> chosen;
+    recordMonthChosen(*window, chosen);
     window->show();
     for (const Step& step : GetParam().steps) {
         ASSERT_FALSE(window.isNull());
@@ -111,12 +121,17 @@ TEST_P(MonthWindowStateTest, ButtonsDriveTheClosedMonthAndTheAnswer)
         processDeletions();
     }
 
-    EXPECT_EQ(state.closedMonth, GetParam().closedMonth);
     Ends ends = Ends::Open;
     if (!finished.isEmpty())
         ends = finished.front().front().toInt() == QDialog::Accepted ? Ends::GoesOn : Ends::Cancelled;
     EXPECT_EQ(ends, GetParam().ends);
     EXPECT_EQ(!window.isNull() && window->isVisible(), ends == Ends::Open);
+    EXPECT_EQ(chosen.has_value(), ends == Ends::GoesOn) << "a month is handed on only to go on";
+    if (ends == Ends::Open) {
+        window->findChild<QPushButton*>(u"cmdClose"_s)->click();
+        processDeletions();
+    }
+    EXPECT_EQ(chosen.value_or(0), GetParam().closedMonth);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MonthWindowTest, MonthWindowAsksAboutTheChosenMonthAndRefuses12)
 {
     state.startMonth = 3;
-    SetMonthWindow window(nullptr, "4", state.startMonth, state.closedMonth, messages);
+    SetMonthWindow window(nullptr, "4", state.startMonth, messages);
     window.show();
 
     monthList(window).setCurrentText(u"12"_s);
@@ -159,7 +174,9 @@ TEST_F(MonthWindowTest, MonthWindowAsksAboutTheChosenMonthAndRefuses12)
 TEST_F(MonthWindowTest, EnterOnTheMonthListAsksNothing)
 {
     state.startMonth = 3;
-    SetMonthWindow window(nullptr, "4", state.startMonth, state.closedMonth, messages);
+    SetMonthWindow window(nullptr, "4", state.startMonth, messages);
+    std::optional<std::int16_t> chosen;
+    recordMonthChosen(window, chosen);
     showActive(window);
     monthList(window).setCurrentText(u"5"_s);
     monthList(window).setFocus();
@@ -169,7 +186,7 @@ TEST_F(MonthWindowTest, EnterOnTheMonthListAsksNothing)
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(state.closedMonth, 0);
+    EXPECT_FALSE(chosen);
 }
 
 // As on Windows: Enter presses the button that has the focus.
@@ -178,23 +195,23 @@ TEST_F(MonthWindowTest, EnterPressesTheFocusedButton)
     state.startMonth = 3;
     for (const KeyPress& enter : kEnterKeys) {
         SCOPED_TRACE(enter.key);
-        state.closedMonth = 0;
         messages.clear();
-        QPointer<SetMonthWindow> window =
-            new SetMonthWindow(nullptr, "4", state.startMonth, state.closedMonth, messages);
+        QPointer<SetMonthWindow> window = new SetMonthWindow(nullptr, "4", state.startMonth, messages);
         QSignalSpy finished(window.data(), &QDialog::finished);
+        std::optional<std::int16_t> chosen;
+        recordMonthChosen(*window, chosen);
         showActive(*window);
         monthList(*window).setCurrentText(u"5"_s);
         messages.answer({MessageAnswer::No});
 
         pressOnFocused(*window->findChild<QPushButton*>(u"cmdSet"_s), enter);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"您确定最新已结账月份是：5月吗？"});
-        EXPECT_EQ(state.closedMonth, 5);
         EXPECT_TRUE(finished.isEmpty());
 
         pressOnFocused(*window->findChild<QPushButton*>(u"cmdClose"_s), enter);
         ASSERT_EQ(finished.size(), 1);
-        EXPECT_EQ(finished.front().front().toInt(), QDialog::Accepted);  // closing keeps month 5
+        EXPECT_EQ(finished.front().front().toInt(), QDialog::Accepted);
+        EXPECT_EQ(chosen, std::optional<std::int16_t>(5)) << "closing keeps month 5";
         processDeletions();
     }
 }
@@ -202,28 +219,41 @@ TEST_F(MonthWindowTest, EnterPressesTheFocusedButton)
 TEST_F(MonthWindowTest, MonthWindowOkWithoutAChosenMonthDoesNothing)
 {
     state.startMonth = 3;
-    SetMonthWindow window(nullptr, "1", state.startMonth, state.closedMonth, messages);
+    SetMonthWindow window(nullptr, "1", state.startMonth, messages);
+    std::optional<std::int16_t> chosen;
+    recordMonthChosen(window, chosen);
     window.show();
 
     window.findChild<QPushButton*>(u"cmdSet"_s)->click();
 
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(state.closedMonth, 0);
+    EXPECT_FALSE(chosen);
 }
 
 TEST_F(MonthWindowTest, RepairFlowShowsTheMonthWindowModallyUntilItIsClosed)
 {
-    state.startMonth = 3;
-    ModalMonthWindow monthWindow(nullptr, "4", state.startMonth, messages);
-    const auto answer = answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
-        EXPECT_EQ(window.windowTitle(), u"设置已结账月份"_s);
-        EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        EXPECT_EQ(monthList(window).currentText(), u"4"_s);
-        window.findChild<QPushButton*>(u"cmdClose"_s)->click();
-    });
+    ModalRepairWindows windows(nullptr, {state, connection, dates, messages});
+    {
+        const auto answer = answerNextModal<SetMonthWindow>([](SetMonthWindow& window) {
+            EXPECT_EQ(window.windowTitle(), u"设置已结账月份"_s);
+            EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+            EXPECT_EQ(monthList(window).currentText(), u"4"_s);
+            EXPECT_EQ(monthList(window).itemText(0), u"3"_s);
+            window.findChild<QPushButton*>(u"cmdClose"_s)->click();
+        });
+        EXPECT_FALSE(windows.chooseClosedMonth("4", 3)) << "closed without a month: the repair stops";
+        processDeletions();
+        EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
+    }
 
-    EXPECT_FALSE(monthWindow.chooseClosedMonth()) << "closed without a month: the repair stops";
+    // A fresh window the next time; the month confirmed comes back.
+    const auto answer = answerNextModal<SetMonthWindow>([&](SetMonthWindow& window) {
+        monthList(window).setCurrentText(u"5"_s);
+        messages.answer({MessageAnswer::Yes});
+        window.findChild<QPushButton*>(u"cmdSet"_s)->click();
+    });
+    EXPECT_EQ(windows.chooseClosedMonth("4", 3), std::optional<std::int16_t>(5));
     processDeletions();
     EXPECT_TRUE(visibleWindows<SetMonthWindow>().isEmpty());
 }

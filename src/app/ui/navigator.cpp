@@ -4,7 +4,8 @@
 #include "db/account_database.h"
 #include "db/ui/login_window.h"
 #include "period/ui/main_window.h"
-#include "repair/ui/repair_with_windows.h"
+#include "repair/repair_fa.h"
+#include "repair/ui/modal_repair_windows.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/text_conversion.h"
 #include "survey/ui/survey_window.h"
@@ -43,11 +44,13 @@ LoginWindow& Navigator::showLoginWindow()
 
 bool Navigator::showMainWindowInsteadOf(QWidget& previous)
 {
-    auto window = std::make_unique<MainWindow>(
-        context_.connection, context_.state, context_.messages, dates_,
-        [this](QWidget& owner, const PeriodState& shown) {
-            repairWithWindows(owner, shown, context_.state, context_.connection, dates_, context_.messages);
-        });
+    const RepairContext repair{context_.state, context_.connection, dates_, context_.messages};
+    const auto runRepair = [repair](QWidget& owner, const PeriodState& shown) {
+        ModalRepairWindows windows(&owner, repair);
+        runRepairFlow(shown, windows, repair);
+    };
+    auto window = std::make_unique<MainWindow>(context_.connection, context_.state, context_.messages, dates_,
+                                               runRepair);
     switch (window->load()) {
         case MainWindow::Load::Failed:  // told the user; the previous window stays
             return false;

@@ -200,9 +200,4 @@ void BackupWindow::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-bool ModalBackupConfirmation::confirmBackup()
-{
-    return (new BackupWindow(owner_, connection_, accountDatabase_, messages_))->exec() == QDialog::Accepted;
-}
-
 }  // namespace famenu

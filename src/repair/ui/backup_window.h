@@ -3,7 +3,6 @@
 // button "立即备份…" takes the backup on the server, off the window's thread, with the
 // server's progress and a cancel.
 #include "db/db_connection.h"
-#include "repair/repair_fa.h"
 #include "repair/server_backup.h"
 #include "shared/messages.h"
 
@@ -57,26 +56,6 @@ private:
     QPushButton* cancelBackup_ = nullptr;
     QLabel* files_ = nullptr;
     QWidget* background_ = nullptr;
-};
-
-// Shows a fresh backup window modally each time the repair asks.
-class ModalBackupConfirmation final : public BackupConfirmation {
-public:
-    ModalBackupConfirmation(QWidget* owner, DbConnection& connection, std::string accountDatabase,
-                            Messages& messages)
-        : owner_(owner),
-          connection_(connection),
-          accountDatabase_(std::move(accountDatabase)),
-          messages_(messages)
-    {
-    }
-    bool confirmBackup() override;
-
-private:
-    QWidget* owner_;
-    DbConnection& connection_;
-    std::string accountDatabase_;
-    Messages& messages_;
 };
 
 }  // namespace famenu

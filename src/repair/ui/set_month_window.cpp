@@ -1,6 +1,5 @@
 #include "repair/ui/set_month_window.h"
 
-#include "repair/month_choice.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/controls.h"
 #include "shared/ui/fonts.h"
@@ -27,8 +26,8 @@ QLabel* addNotice(QWidget& window, const QString& name, const QString& text, con
 }  // namespace
 
 SetMonthWindow::SetMonthWindow(QWidget* owner, const std::string& latestClosedMonth, std::int32_t startMonth,
-                               std::int16_t& closedMonth, Messages& messages)
-    : QDialog(owner), closedMonth_(closedMonth), messages_(messages)
+                               Messages& messages)
+    : QDialog(owner), messages_(messages)
 {
     setObjectName(u"frmSetMonth"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -78,24 +77,23 @@ void SetMonthWindow::confirmMonth()
     if (cobMonth_->currentIndex() < 0)
         return;
     runHandler(messages_, [this] {
-        if (confirmClosedMonth(toUtf8(cobMonth_->currentText()), closedMonth_, messages_))
-            accept();
+        const std::optional<std::int16_t> month =
+            choice_.confirm(toUtf8(cobMonth_->currentText()), messages_);
+        if (month)
+            closeWith(month);
     });
 }
 
 void SetMonthWindow::reject()
 {
-    done(closingKeepsTheMonth(closedMonth_) ? Accepted : Rejected);
+    closeWith(choice_.close());
 }
 
-std::optional<std::int16_t> ModalMonthWindow::chooseClosedMonth()
+void SetMonthWindow::closeWith(std::optional<std::int16_t> month)
 {
-    // The flow opens the window only while no month is held.
-    std::int16_t closedMonth = 0;
-    auto* window = new SetMonthWindow(owner_, latestClosedMonth_, startMonth_, closedMonth, messages_);
-    if (window->exec() != QDialog::Accepted)
-        return std::nullopt;
-    return closedMonth;
+    if (month)
+        emit monthChosen(*month);
+    done(month ? Accepted : Rejected);
 }
 
 }  // namespace famenu

@@ -1,10 +1,11 @@
 #pragma once
 // The month window: the user chooses the latest closed month for the repair.
-#include "repair/repair_flow.h"
+#include "repair/month_choice.h"
 #include "shared/messages.h"
 
 #include <QDialog>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -15,43 +16,27 @@ class SetMonthWindow final : public QDialog {
     Q_OBJECT
 public:
     // latestClosedMonth: the text the main window shows, selected when it is on the list;
-    // startMonth: the first month offered; closedMonth: the month the window holds, which its
-    // buttons set (0: none), outliving the window.
+    // startMonth: the first month offered.
     SetMonthWindow(QWidget* owner, const std::string& latestClosedMonth, std::int32_t startMonth,
-                   std::int16_t& closedMonth, Messages& messages);
+                   Messages& messages);
 
     // The window's result is its answer: Accepted when the repair goes on with the month held
-    // ("确定" answered Yes, or closed while a month is held).
+    // ("确定" answered Yes, or closed while a month is held), which monthChosen hands over first.
     // "关闭", Esc and the window manager's close all end here.
     void reject() override;
+
+signals:
+    // The month the repair goes on with, just before the window closes Accepted.
+    void monthChosen(std::int16_t month);
 
 private:
     void buildControls();
     void confirmMonth();
+    void closeWith(std::optional<std::int16_t> month);
 
-    std::int16_t& closedMonth_;
+    MonthChoice choice_;
     Messages& messages_;
     QComboBox* cobMonth_ = nullptr;
-};
-
-// Shows a fresh month window modally each time the repair flow asks.
-class ModalMonthWindow final : public MonthWindow {
-public:
-    ModalMonthWindow(QWidget* owner, std::string latestClosedMonth, std::int32_t startMonth,
-                     Messages& messages)
-        : owner_(owner),
-          latestClosedMonth_(std::move(latestClosedMonth)),
-          startMonth_(startMonth),
-          messages_(messages)
-    {
-    }
-    std::optional<std::int16_t> chooseClosedMonth() override;
-
-private:
-    QWidget* owner_;
-    std::string latestClosedMonth_;
-    std::int32_t startMonth_;
-    Messages& messages_;
 };
 
 }  // namespace famenu

@@ -1,8 +1,8 @@
 // The repair flow as the main window runs it, with the real month and backup windows.
-#include "repair/ui/repair_with_windows.h"
+#include "repair/ui/modal_repair_windows.h"
 
 #include "modal_answer.h"
-#include "repair/repair_flow.h"
+#include "repair/repair_fa.h"
 #include "repair/ui/backup_window.h"
 #include "repair/ui/set_month_window.h"
 #include "shared/ui/qt_compat.h"
@@ -41,7 +41,9 @@ protected:
 
     RepairFlowEnd repair()
     {
-        return repairWithWindows(*owner, needingRepair(), state, connection, dates, messages);
+        const RepairContext context{state, connection, dates, messages};
+        ModalRepairWindows windows(owner, context);
+        return runRepairFlow(needingRepair(), windows, context);
     }
 
     QWidget* owner = nullptr;
