@@ -18,4 +18,7 @@ function(famenu_add_resources target name)
   add_library(${objects} OBJECT ${generated})
   target_link_libraries(${objects} PRIVATE Qt::Core)
   target_link_libraries(${target} INTERFACE "$<TARGET_OBJECTS:${objects}>")
+  # The objects reach the target's users through its link line only, which orders no build:
+  # without this, a build of one program from another folder finds no rule for them.
+  add_dependencies(${target} ${objects})
 endfunction()
