@@ -15,6 +15,7 @@
 int main(int argc, char* argv[])
 {
     famenu::hardenLoading();
+    famenu::chooseStyle();
     QApplication application(argc, argv);
     famenu::setUpApplication(application);
 
