@@ -8,6 +8,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    famenu::chooseStyle();
     QApplication application(argc, argv);
     famenu::setUpApplication(application);
     benchmark::Initialize(&argc, argv);

@@ -1,8 +1,10 @@
 // Cold start: from starting the program's process to its welcome window being mapped
 // on the X server, the moment a user sees it. Needs DISPLAY with no window manager
-// (scripts/bench.sh runs it under Xvfb). Prints one JSON object with the figures.
-//   famenu_bench_cold_start RUNS PROGRAM [ARGUMENT...]
-// (the Windows build: famenu_bench_cold_start 20 /usr/lib/wine/wine64 famenu-repair-12.exe)
+// (scripts/bench.sh runs it under Xvfb). Prints one JSON object with the figures per
+// program, in a JSON array. Several programs, split by "--", take turns start by start, so
+// that load elsewhere on the machine falls on each alike and their ratios hold.
+//   famenu_bench_cold_start RUNS PROGRAM [ARGUMENT...] [-- PROGRAM [ARGUMENT...]]...
+// (the Windows build: famenu_bench_cold_start 20 /usr/lib/wine/wine famenu-repair-12.exe)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -106,39 +108,66 @@ std::optional<double> oneStart(xcb_connection_t* connection, char** argv)
     return elapsed;
 }
 
+// The programs on the command line, each null-terminated as argv is: the "--" between two
+// becomes the first one's terminator.
+std::vector<char**> programsOf(int argc, char** argv)
+{
+    std::vector<char**> programs{argv};
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--") {
+            argv[i] = nullptr;
+            programs.push_back(argv + i + 1);
+        }
+    }
+    return programs;
+}
+
+double medianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s RUNS PROGRAM [ARGUMENT...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM [ARGUMENT...] [-- PROGRAM [ARGUMENT...]]...\n", argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    char** program = argv + 2;  // null-terminated, as argv is
+    const std::vector<char**> programs = programsOf(argc - 2, argv + 2);
     XConnection connection = watchTopLevelMaps();
     if (!connection || runs < 1) {
         std::fprintf(stderr, "no X display (DISPLAY) or no runs\n");
         return 2;
     }
-    // One start first to fill the page cache: the figures are of a start, not of a disk.
-    if (!oneStart(connection.get(), program)) {
-        std::fprintf(stderr, "the welcome window never came up\n");
-        return 1;
-    }
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const std::optional<double> elapsed = oneStart(connection.get(), program);
-        if (!elapsed) {
-            std::fprintf(stderr, "run %d: the welcome window never came up\n", i + 1);
+    // One start of each first to fill the page cache: the figures are of a start, not of a disk.
+    for (char** program : programs) {
+        if (!program[0] || !oneStart(connection.get(), program)) {
+            std::fprintf(stderr, "%s: the welcome window never came up\n", program[0] ? program[0] : "--");
             return 1;
         }
-        times.push_back(*elapsed);
     }
-    std::sort(times.begin(), times.end());
-    const std::size_t middle = times.size() / 2;
-    const double median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-    std::printf("{\"runs\": %d, \"median_ms\": %.1f, \"min_ms\": %.1f, \"max_ms\": %.1f}\n", runs, median,
-                times.front(), times.back());
+    std::vector<std::vector<double>> times(programs.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const std::optional<double> elapsed = oneStart(connection.get(), programs[p]);
+            if (!elapsed) {
+                std::fprintf(stderr, "%s, run %d: the welcome window never came up\n", programs[p][0], i + 1);
+                return 1;
+            }
+            times[p].push_back(*elapsed);
+        }
+    }
+    std::printf("[");
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        const auto [least, most] = std::minmax_element(times[p].begin(), times[p].end());
+        std::printf("%s{\"runs\": %d, \"median_ms\": %.1f, \"min_ms\": %.1f, \"max_ms\": %.1f}",
+                    p ? ",\n " : "", runs, medianOf(times[p]), *least, *most);
+    }
+    std::printf("]\n");
     return 0;
 }

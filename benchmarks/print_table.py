@@ -26,14 +26,28 @@ def median_counter(in_process, name, counter):
     raise KeyError(f"no median {counter} for {name}")
 
 
+def start_ratio_rows(starts, where, bare_window):
+    """The program's cold start over each of its two yardsticks' (the three starts in turn)."""
+    program, bare, bare_in_faces = starts
+    rows = []
+    for anchor, label in (
+            (bare, f"{bare_window}, its Chinese label in Qt's default font"),
+            (bare_in_faces, f"{bare_window} in the welcome window's Chinese faces (宋体 9, 黑体 14.25 bold)")):
+        ratio = program["median_ms"] / anchor["median_ms"]
+        rows.append((f"Cold start {where} to the welcome window mapped, as a ratio to {label} "
+                     f"(medians of {program['runs']}, the three starting in turn)",
+                     f"{ratio:.2f} ({program['median_ms']:.0f} ms against {anchor['median_ms']:.0f} ms)", "<= 1.1",
+                     ratio <= 1.1))
+    return rows
+
+
 def main(folder):
-    cold = load(folder, "cold_start.json")
+    cold_starts = load(folder, "cold_start.json")
+    cold = cold_starts[0]
     in_process = load(folder, "in_process.json")
     scenario = load(folder, "scenario_a.json")
     rss_mb = scenario["peak_rss_kib"] * 1024 / 1e6
-    cold_windows = load(folder, "cold_start_windows.json")
-    cold_bare_qt = load(folder, "cold_start_bare_qt.json")
-    windows_ratio = cold_windows["median_ms"] / cold_bare_qt["median_ms"]
+    cold_starts_windows = load(folder, "cold_start_windows.json")
     packages = load(folder, "packages.json")
     backup_tool = median_counter(in_process, "BackupOf200MbAccountDatabaseByTheTool", "real_time")
     backup_plain = median_counter(in_process, "BackupOf200MbAccountDatabaseByAPlainClient", "real_time")
@@ -44,11 +58,12 @@ def main(folder):
     msi_ratio = max(p["msi_bytes"] / p["zipped_bytes"] for p in packages.values())
     largest_msi_mb = max(p["msi_bytes"] for p in packages.values()) / 1e6
     signing = load(folder, "signing.json")
-    msi_install = load(folder, "msi_install_windows.json")
+    msi_install = load(folder, "msi_install_windows.json")[0]
     rows = [
         (f"Cold start to the welcome window mapped (Xvfb, median of {cold['runs']})",
          f"{cold['median_ms']:.1f} ms (min {cold['min_ms']:.1f}, max {cold['max_ms']:.1f})", "< 150 ms",
          cold["median_ms"] < 150),
+    ] + start_ratio_rows(cold_starts, "(Xvfb)", "a bare Qt 6 window") + [
         ("Log-in as SA, OpenDbConnection, stock server offering TLS: the whole connection encrypted (in-process, loopback)",
          f"{median_ms(in_process, 'LogInAsSa/ServerOfferingTls'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LogInAsSa/ServerOfferingTls") < 30),
@@ -58,10 +73,8 @@ def main(folder):
         ("Log-in as SA, server without TLS on this machine (encrypted attempt, probe, then in clear)",
          f"{median_ms(in_process, 'LogInAsSa/ServerWithoutTls'):.2f} ms", "< 30 ms",
          median_ms(in_process, "LogInAsSa/ServerWithoutTls") < 30),
-        (f"Cold start of the Windows build under 32-bit Wine (Windows 7) to the welcome window mapped, "
-         f"as a ratio to a bare Qt 5.15 window from the same folder (medians of {cold_windows['runs']})",
-         f"{windows_ratio:.2f} ({cold_windows['median_ms']:.0f} ms against {cold_bare_qt['median_ms']:.0f} ms)",
-         "<= 1.2", windows_ratio <= 1.2),
+    ] + start_ratio_rows(cold_starts_windows, "of the Windows build under 32-bit Wine (Windows 7)",
+                         "a bare Qt 5.15 window from the same folder") + [
         (f"Windows package per edition, unzipped (largest of {len(packages)})",
          f"{largest_mb:.1f} MB ({largest_zip_mb:.1f} MB zipped)", "<= 20 MB", largest_mb <= 20),
         (f"MSI per edition, as a ratio to the edition's zip (largest of {len(packages)})",

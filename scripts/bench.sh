@@ -12,7 +12,7 @@ runs=${FAMENU_BENCH_RUNS:-20}
 python=$(system_python)
 
 build_linux "$build" -DFAMENU_BUILD_BENCHMARKS=ON famenu-repair-12 sqlserver-standin famenu-editions \
-  famenu_benchmarks famenu_bench_cold_start
+  famenu_benchmarks famenu_bench_cold_start famenu_bare_qt_window
 FAMENU_EDITIONS=$(editions_program)
 export FAMENU_EDITIONS  # the edition the runs register as installed
 edition=$("$FAMENU_EDITIONS" | awk -F'\t' '$1 == "famenu-repair-12" { print $2 }')
@@ -30,22 +30,26 @@ run() {  # run OUTPUT COMMAND...: shows the command, keeps its standard output
   echo "+ $*" >&2
   "$@" >"$out/$output"
 }
+# The program's cold start, taking turns with its two yardsticks: a bare Qt window, and the
+# same drawn in the welcome window's Chinese faces, which the program has to load as well.
+bare=$build/benchmarks/famenu_bare_qt_window
 run cold_start.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  "$build/benchmarks/famenu_bench_cold_start" "$runs" "$program"
+  "$build/benchmarks/famenu_bench_cold_start" "$runs" "$program" -- "$bare" -- "$bare" --welcome-fonts
 run in_process.json env QT_QPA_PLATFORM=offscreen "$build/benchmarks/famenu_benchmarks" \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json
 run scenario_a.json env PYTHONDONTWRITEBYTECODE=1 "$python" benchmarks/scenario_a_figures.py \
   --program "$program" --standin "$standin" --source-dir .
 
 # The Windows build: its cold start under Wine (the Wine server kept running, as Windows
-# itself is, so the figure is the program's start) beside a bare Qt window's from the same
-# folder, and the size of every package.
+# itself is, so the figure is the program's start) beside the two bare Qt windows' from the
+# same folder, and the size of every package.
 build_windows_packages build-win
 cmake -S . -B build-win -DFAMENU_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build-win -j2 --target famenu_bare_qt_window >&2
 unzip -q dist/famenu-repair-12-windows.zip -d "$out/windows"
 folder=$out/windows/famenu-repair-12
 cp build-win/bin/famenu_bare_qt_window.exe "$folder/"
+i686-w64-mingw32-strip --strip-unneeded "$folder/famenu_bare_qt_window.exe"  # as the package's programs are
 export WINEPREFIX=$out/wineprefix WINEARCH=win32 WINEDEBUG=-all
 wine=/usr/lib/wine/wine  # 32-bit, in a 32-bit prefix reporting Windows 7, as the end-to-end tests run
 $wine wineboot -i >/dev/null 2>&1
@@ -59,9 +63,8 @@ done
 /usr/lib/wine/wineserver -w
 /usr/lib/wine/wineserver -p
 run cold_start_windows.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  "$build/benchmarks/famenu_bench_cold_start" "$runs" $wine "$folder/famenu-repair-12.exe"
-run cold_start_bare_qt.json xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  "$build/benchmarks/famenu_bench_cold_start" "$runs" $wine "$folder/famenu_bare_qt_window.exe"
+  "$build/benchmarks/famenu_bench_cold_start" "$runs" $wine "$folder/famenu-repair-12.exe" \
+  -- $wine "$folder/famenu_bare_qt_window.exe" -- $wine "$folder/famenu_bare_qt_window.exe" --welcome-fonts
 # The MSI installed silently and its program started, once: from msiexec to the welcome window.
 # The paths reach Wine as UTF-8 (C.UTF-8), the folder's name being Chinese.
 installed="$WINEPREFIX/drive_c/Program Files/固定资产菜单修复工具 $edition/famenu-repair-12.exe"

@@ -30,6 +30,7 @@ public:
 int main(int argc, char* argv[])
 {
     famenu::hardenLoading();
+    famenu::chooseStyle();
     QApplication application(argc, argv);
     famenu::setUpApplication(application);
 

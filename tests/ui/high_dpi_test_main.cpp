@@ -11,6 +11,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "144");
+    famenu::chooseStyle();
     QApplication application(argc, argv);
     famenu::setUpApplication(application);
     ::testing::InitGoogleTest(&argc, argv);

@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     // An ordinary screen of 96 logical dpi, as Windows' 100 % setting: Qt 6's offscreen
     // screen has it, Qt 5's reports 100. (high_dpi_test_main.cpp sets 144.)
     qputenv("QT_FONT_DPI", "96");
+    famenu::chooseStyle();
     QApplication application(argc, argv);
     famenu::setUpApplication(application);
     ::testing::InitGoogleTest(&argc, argv);

@@ -25,12 +25,16 @@ void installChineseTranslations(QApplication& application)
 
 }  // namespace
 
+void chooseStyle()
+{
+    QApplication::setStyle(u"Fusion"_s);
+}
+
 void setUpApplication(QApplication& application)
 {
     installChineseFontSubstitutes();
     QApplication::setFont(songFont(kDefaultFontPoints));
     installChineseTranslations(application);
-    QApplication::setStyle(u"Fusion"_s);
     QApplication::setQuitOnLastWindowClosed(true);
 }
 

@@ -11,9 +11,13 @@ namespace famenu {
 // before the QApplication is made; one file per platform defines it.
 void hardenLoading();
 
+// The one style the layouts were drawn for. Called before the QApplication is made, which
+// then never makes the platform's own style only to have it replaced (on Windows, loading
+// the style's plugin DLL).
+void chooseStyle();
+
 // What every window relies on, set once right after the QApplication is made: the Chinese
-// font faces and default font, Qt's Chinese texts for standard buttons (确定/是/否), and
-// the one style the layouts were drawn for.
+// font faces and default font, and Qt's Chinese texts for standard buttons (确定/是/否).
 void setUpApplication(QApplication& application);
 
 }  // namespace famenu
