@@ -5,7 +5,7 @@
 #include "db/account_label.h"
 #include "db/db_error.h"
 #include "db/login_queries.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "shared/app_state.h"
 #include "shared/app_title.h"
 #include "support/loopback_socket.h"

@@ -2,7 +2,7 @@
 
 #include "db/db_connection.h"
 #include "db/login_queries.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "period/regional_dates.h"
 #include "repair/repair_fa.h"
 #include "shared/app_state.h"
