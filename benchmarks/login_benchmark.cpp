@@ -3,8 +3,8 @@
 // database, and OK until the main window is on the screen.
 #include "bench_services.h"
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
-#include "db/ui/login_window.h"
+#include "login/login_connection.h"
+#include "login/ui/login_window.h"
 #include "many_account_sets.h"
 #include "period/ui/main_window.h"
 #include "shared/ui/qt_compat.h"

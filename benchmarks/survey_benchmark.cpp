@@ -3,7 +3,7 @@
 // and the statements sent per account set and year.
 #include "bench_services.h"
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
 #include "survey/ui/survey_window.h"

@@ -1,9 +1,9 @@
 #include "db/connection_string.h"
 
-#include "db/ascii_case.h"
 #include "db/db_error.h"
 #include "db/odbc_text.h"
 #include "db/suite_names.h"
+#include "text/ascii_case.h"
 #include "text/trim.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // The DSN-less connection string for the chosen ODBC driver.
-#include "db/db_connection.h"
+#include "db/connection_settings.h"
 
 #include <string>
 #include <string_view>

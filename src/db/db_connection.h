@@ -1,38 +1,14 @@
 #pragma once
 // A database connection and the operations used on it.
+#include "db/connection_settings.h"
 #include "db/result_set.h"
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace famenu {
-
-struct ConnectionSettings {
-    std::string server;  // as the user typed it: "(local)", "host,port", "host\\inst", "tcp:host"
-    std::string user;
-    std::string password;
-    std::string database;  // "master" when the connection is opened
-};
-
-// Why a log-on to another machine might send the password merely obfuscated.
-enum class EncryptionDoubt {
-    CannotEncrypt,  // the server offers no TLS, or only one older than current clients speak
-    CannotConfirm,  // the server could not be asked (a driver that cannot insist is next)
-};
-
-// Asked, with the server as the user typed it, before a log-on to another machine whose
-// encryption is in doubt: true lets the password cross the network merely obfuscated. An
-// empty function answers No.
-using ObfuscatedLogOnConsent = std::function<bool(std::string_view server, EncryptionDoubt doubt)>;
-
-// The user answered No: nothing of the log-in was sent.
-class LogOnDeclined : public std::runtime_error {
-public:
-    LogOnDeclined() : std::runtime_error("log-on declined: the server cannot encrypt") {}
-};
 
 // A message the server sent while a statement ran: its number and its text as the driver
 // gives it (with the driver's bracketed prefixes).
@@ -46,8 +22,6 @@ class DbConnection {
 public:
     static constexpr int kDefaultTimeoutSeconds = 3600;  // the connection's own reads
     static constexpr int kNoTimeout = 0;
-    // An unreachable server must not freeze the window for minutes.
-    static constexpr int kLoginTimeoutSeconds = 15;
 
     DbConnection();
     ~DbConnection();
@@ -56,7 +30,7 @@ public:
 
     // The installed drivers in turn, the next only where one could not load or reach the
     // server, the whole connection encrypted where the server can (log_on.h). Throws DbError,
-    // or LogOnDeclined when consent says No. Login time-out 15 s.
+    // or LogOnDeclined when consent says No. Login time-out 15 s (kLoginTimeoutSeconds).
     void open(const ConnectionSettings& settings, const ObfuscatedLogOnConsent& consent = {});
     bool isOpen() const;
     // After a failed statement: the driver says the link to the server is gone, so no later

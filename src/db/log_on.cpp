@@ -28,8 +28,7 @@ Attempt connect(SQLHENV environment, const std::string& driver, const Connection
     Attempt attempt;
     odbc::ConnectionHandle connection = odbc::ConnectionHandle::allocate(environment);
     SQLRETURN rc = SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                                      odbc::integerAttribute(SQLULEN(DbConnection::kLoginTimeoutSeconds)),
-                                      SQL_IS_UINTEGER);
+                                      odbc::integerAttribute(SQLULEN(kLoginTimeoutSeconds)), SQL_IS_UINTEGER);
     odbc::throwIfFailed(rc, SQL_HANDLE_DBC, connection.get(), "SQLSetConnectAttrW(SQL_ATTR_LOGIN_TIMEOUT)");
     // A driver manager trace would record the connection string with the password. Not
     // every driver manager accepts the attribute here, so its result does not matter.

@@ -3,7 +3,7 @@
 // whole connection encrypted; the user asked before the password crosses the network to
 // another machine merely obfuscated, or where a driver that cannot insist on encryption
 // would send it without the server having been seen to offer TLS.
-#include "db/db_connection.h"
+#include "db/connection_settings.h"
 #include "db/odbc_api.h"
 #include "db/odbc_handles.h"
 

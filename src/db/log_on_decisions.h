@@ -1,7 +1,7 @@
 #pragma once
 // What a log-on does about encryption at each turn, decided from what the server's own
 // answer (the probe) and the place of the server tell.
-#include "db/db_connection.h"
+#include "db/connection_settings.h"
 #include "db/server_encryption_probe.h"
 
 #include <optional>

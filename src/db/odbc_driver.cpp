@@ -1,8 +1,8 @@
 #include "db/odbc_driver.h"
 
-#include "db/ascii_case.h"
 #include "db/db_error.h"
 #include "db/odbc_text.h"
+#include "text/ascii_case.h"
 
 #include <algorithm>
 

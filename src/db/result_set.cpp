@@ -1,7 +1,7 @@
 #include "db/result_set.h"
 
-#include "db/ascii_case.h"
 #include "db/db_error.h"
+#include "text/ascii_case.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "db/server_browser.h"
 
-#include "db/ascii_case.h"
 #include "db/udp_exchange.h"
+#include "text/ascii_case.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "db/this_machine.h"
 
-#include "db/ascii_case.h"
+#include "text/ascii_case.h"
 
 #include <algorithm>
 #include <array>

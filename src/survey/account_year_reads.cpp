@@ -1,8 +1,8 @@
 #include "survey/account_year_reads.h"
 
-#include "db/ascii_case.h"
 #include "db/suite_names.h"
 #include "period/load_period_state.h"
+#include "text/ascii_case.h"
 
 #include <optional>
 

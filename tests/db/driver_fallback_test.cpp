@@ -2,7 +2,7 @@
 // manager: this binary's own driver list (CMakeLists.txt) names a driver that cannot
 // load as "FreeTDS" and the real FreeTDS as the two drivers that follow it.
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "support/encrypted_session_checks.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"

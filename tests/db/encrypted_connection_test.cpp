@@ -4,8 +4,7 @@
 // obfuscated only where it cannot, and then, towards another machine, only after the
 // user's Yes, with nothing sent before the answer.
 #include "db/db_connection.h"
-#include "db/obfuscated_log_on_question.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "support/encrypted_session_checks.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"

@@ -5,9 +5,8 @@
 #include "db/log_on.h"
 
 #include "db/db_error.h"
-#include "db/obfuscated_log_on_question.h"
 #include "db/odbc_handles.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "server/browser.h"
 #include "support/encrypted_session_checks.h"
 #include "support/scripted_messages.h"

@@ -2,7 +2,7 @@
 // given up after the 15 s the tool sets. Slow by its nature, so it carries a label of its
 // own (slow) and stays out of the quick db loop; the whole test run includes it.
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
 

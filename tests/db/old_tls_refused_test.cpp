@@ -3,8 +3,7 @@
 // (CMakeLists.txt). No common TLS version is a server that cannot encrypt: asked towards
 // another machine, logged on without TLS after Yes, and never a TLS failure message.
 #include "db/db_connection.h"
-#include "db/obfuscated_log_on_question.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "support/encrypted_session_checks.h"
 #include "support/scripted_messages.h"
 #include "support/standin_fixture.h"

@@ -2,7 +2,7 @@
 
 #include "db/db_connection.h"
 #include "db/login_queries.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "period/regional_dates.h"
 #include "repair/repair_fa.h"
 #include "shared/app_state.h"
@@ -129,7 +129,7 @@ void expectSpoiledHandshakeIsNamed(std::uint16_t serverPort, const std::string& 
     EXPECT_TRUE(contains(text, "TLS") && contains(text, "加密")) << text;
     EXPECT_TRUE(contains(text, "Adaptive Server connection failed")) << "the driver's words stay: " << text;
     EXPECT_FALSE(contains(text, password)) << text;
-    EXPECT_LT(waited, std::chrono::seconds(DbConnection::kLoginTimeoutSeconds))
+    EXPECT_LT(waited, std::chrono::seconds(kLoginTimeoutSeconds))
         << "the failure itself ends the attempt, not the log-in time-out";
     // The relay saw the attempt (a pre-login each way): on an empty recording the checks
     // below would pass whatever the driver did.

@@ -1,6 +1,6 @@
 // The login window without a server: its design-time state, its focus rules and the
 // guards that keep OK and the lists consistent.
-#include "db/ui/login_window.h"
+#include "login/ui/login_window.h"
 
 #include "modal_answer.h"
 #include "shared/ui/qt_compat.h"

@@ -2,7 +2,7 @@
 // after the login need the server and are in windows_with_server_test.cpp.
 #include "app/ui/navigator.h"
 
-#include "db/ui/login_window.h"
+#include "login/ui/login_window.h"
 #include "shared/ui/qt_compat.h"
 #include "welcome/deployment.h"
 #include "welcome/edition_installed.h"

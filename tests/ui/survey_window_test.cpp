@@ -4,8 +4,8 @@
 #include "survey/ui/survey_window.h"
 
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
-#include "db/ui/login_window.h"
+#include "login/login_connection.h"
+#include "login/ui/login_window.h"
 #include "modal_answer.h"
 #include "period/ui/main_window.h"
 #include "shared/ui/qt_compat.h"

@@ -1,8 +1,8 @@
 // The login and main windows against the SQL Server stand-in through the real driver:
 // from the account list's first focus to a repair confirmed in the windows.
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
-#include "db/ui/login_window.h"
+#include "login/login_connection.h"
+#include "login/ui/login_window.h"
 #include "modal_answer.h"
 #include "period/check_period_state.h"
 #include "period/load_period_state.h"

@@ -7,7 +7,7 @@
 #include "db/login_queries.h"
 #include "db/odbc_driver.h"
 #include "db/odbc_handles.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "support/scripted_messages.h"
 #include "wine_standin.h"
 

@@ -7,7 +7,7 @@
 // FAMENU_WINE_TEST_SERVER_LOGIN and _OFF and, per release the stand-in plays,
 // FAMENU_WINE_TEST_SERVER_2000 ... _2019, with the password in FAMENU_WINE_TEST_SA_PASSWORD.
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "support/encrypted_session_checks.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"

@@ -4,7 +4,7 @@
 // Server driver. Each ends in one message and a closed connection: no hang, no crash, no
 // password in the text.
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "support/loopback_socket.h"
 #include "support/scripted_messages.h"
 #include "support/wire_recorder.h"

@@ -6,8 +6,7 @@
 // types them); CMakeLists.txt gives each suite its driver list: the host's (FreeTDS), FreeTDS
 // as "SQL Server" alone, or FreeTDS as "ODBC Driver 18 for SQL Server" and as "SQL Server".
 #include "db/db_connection.h"
-#include "db/obfuscated_log_on_question.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "support/scripted_messages.h"
 #include "support/wire_recorder.h"
 #include "wine_standin.h"

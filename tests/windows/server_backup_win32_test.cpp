@@ -4,7 +4,7 @@
 // starts the stand-in that backs up QMSYSTEM slowly and names it in
 // FAMENU_WINE_TEST_SERVER_SLOWBACKUP.
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "repair/server_backup.h"
 #include "support/cancelled_backup.h"
 #include "support/scripted_messages.h"

@@ -4,7 +4,7 @@
 // that cuts the connection at the first read of QMDATA_003_2010 and names it in
 // FAMENU_WINE_TEST_SERVER_DROP.
 #include "db/db_connection.h"
-#include "db/open_close_connection.h"
+#include "login/login_connection.h"
 #include "period/regional_dates.h"
 #include "support/scripted_messages.h"
 #include "survey/account_year_survey.h"

@@ -1,8 +1,8 @@
 #include "app/ui/navigator.h"
 
 #include "app/program_lifetime.h"
-#include "db/account_database.h"
-#include "db/ui/login_window.h"
+#include "login/login_connection.h"
+#include "login/ui/login_window.h"
 #include "period/ui/main_window.h"
 #include "repair/repair_fa.h"
 #include "repair/ui/modal_repair_windows.h"

@@ -1,8 +1,11 @@
 #pragma once
-// Opening and closing the connection as the login window does it.
+// The connection as the login window handles it: opened on master, with the question
+// before an obfuscated log-on; switched to the chosen account set's database on OK; closed.
 #include "db/db_connection.h"
+#include "shared/app_state.h"
 #include "shared/messages.h"
 
+#include <string>
 #include <string_view>
 
 namespace famenu {
@@ -18,5 +21,15 @@ bool OpenDbConnection(DbConnection& connection, std::string_view server, std::st
 
 // Closes the connection if it is open; silent when it is not.
 void CloseDbConnection(DbConnection& connection);
+
+// The question asked before the SA password crosses the network merely obfuscated to
+// another machine that cannot encrypt, or whose encryption cannot be confirmed; No is its
+// default.
+std::string obfuscatedLogOnQuestion(std::string_view server, EncryptionDoubt doubt);
+inline constexpr std::string_view kObfuscatedLogOnTitle = "登陆提示";
+
+// What OK on the login window does with the chosen AccountId and FiscalYear: AccountDatabase
+// is formed from them and made the default database of the connection. Throws DbError.
+void useAccountDatabase(DbConnection& connection, AppState& state);
 
 }  // namespace famenu

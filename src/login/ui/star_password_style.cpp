@@ -1,4 +1,4 @@
-#include "db/ui/star_password_style.h"
+#include "login/ui/star_password_style.h"
 
 namespace famenu {
 
