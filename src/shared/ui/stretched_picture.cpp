@@ -16,8 +16,8 @@ QString doubledResource(const QString& resource)
     return doubled.insert(doubled.lastIndexOf(u'.'), u"@2x"_s);
 }
 
-// Read as the PNG it is: guessing the format would first ask each of Qt's image format
-// plugins, loading every one of them.
+// Read as the PNG each rendering is: guessing the format would first ask each of Qt's image
+// format plugins, loading every one of them.
 QImage decoded(const QString& resource)
 {
     QImageReader reader(resource, "png");
@@ -56,7 +56,7 @@ void StretchedPicture::paintEvent(QPaintEvent*)
     const bool fineEnough =
         width() * devicePixels <= normal.width() && height() * devicePixels <= normal.height();
     if (!fineEnough && !doubled_)
-        doubled_ = QPixmap(doubledResource_);
+        doubled_ = QPixmap::fromImage(decoded(doubledResource_));
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), fineEnough || doubled_->isNull() ? normal : *doubled_);
