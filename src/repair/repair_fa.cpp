@@ -37,14 +37,27 @@ bool monthTableLags(DbConnection& connection, std::int16_t closedMonth)
     return largest && *largest < closedMonth;
 }
 
-void sendRepair(DbConnection& connection, const RepairInputs& inputs)
+void sendRepair(DbConnection& connection, const RepairInputs& inputs, RepairRecords* records)
 {
     DbTransaction transaction(connection);
+    std::optional<RepairedRows> before;
+    if (records != nullptr)
+        before = readRepairedRows(connection, inputs.accountId, inputs.fiscalYear);
     for (const std::string& statement : repairUpdates(inputs))
         connection.execute(statement, DbConnection::kNoTimeout);
-    if (monthTableLags(connection, inputs.closedMonth))
+    std::vector<DbValue> added;
+    if (monthTableLags(connection, inputs.closedMonth)) {
         connection.execute(monthTopUp(inputs.closedMonth), DbConnection::kNoTimeout);
+        // Month M had no row before, so every row it has now is one statement 8 added.
+        if (records != nullptr) {
+            const ResultSet rows = connection.query(monthRowsQuery(inputs.closedMonth));
+            for (std::size_t row = 0; row < rows.rowCount(); ++row)
+                added.push_back(rows.value(row, 0));
+        }
+    }
     transaction.commit();
+    if (records != nullptr)
+        records->keep(makeRepairRecord(connection.server(), inputs, *before, std::move(added)));
 }
 
 // The statements a repair with inputs would send, one a line, for the user to read before
@@ -104,7 +117,7 @@ void RepairFA(const RepairContext& context, RepairWindows& windows, const Repair
         return;
 
     try {
-        sendRepair(context.connection, inputs);
+        sendRepair(context.connection, inputs, context.records);
     } catch (const DbError& error) {
         context.messages.show(std::string(kRepairFailedMessage) + "\n" + error.what(),
                               MessageStyle::ExclamationOk);
