@@ -83,12 +83,13 @@ bool RecordedValue::changed() const
 std::string repairedRowsQuery(std::string_view accountId, std::string_view fiscalYear,
                               std::optional<std::int16_t> monthRowsOf)
 {
-    std::string sql = "select iModiPeri from QMSYSTEM..ua_account_sub with (updlock) where cacc_id=" +
-                      std::string(accountId) + " and iyear=" + std::string(fiscalYear) + " and csub_id='FA'\n" +
-                      "select cName, cValue from AccInformation with (updlock) where cSysID='fa' and (cName='" +
-                      std::string(kWritableDate) + "' or cName='" + std::string(kLastPeriod) + "' or cName='" +
-                      std::string(kLastDepreciationPeriod) + "') order by cName\n" +
-                      "select iperiod, bflag_FA from GL_mEnd with (updlock) order by iperiod";
+    std::string sql =
+        "select iModiPeri from QMSYSTEM..ua_account_sub with (updlock) where cacc_id=" +
+        std::string(accountId) + " and iyear=" + std::string(fiscalYear) + " and csub_id='FA'\n" +
+        "select cName, cValue from AccInformation with (updlock) where cSysID='fa' and (cName='" +
+        std::string(kWritableDate) + "' or cName='" + std::string(kLastPeriod) + "' or cName='" +
+        std::string(kLastDepreciationPeriod) + "') order by cName\n" +
+        "select iperiod, bflag_FA from GL_mEnd with (updlock) order by iperiod";
     if (monthRowsOf) {
         sql += "\nselect sModelID from fa_VtsObject with (updlock, holdlock) where imonth=" +
                std::to_string(*monthRowsOf) + " order by sModelID";
@@ -101,8 +102,8 @@ std::string monthRowsQuery(std::int16_t month)
     return "select sModelID from fa_VtsObject where imonth=" + std::to_string(month) + " order by sModelID";
 }
 
-RepairedRows readRepairedRows(DbConnection& connection, std::string_view accountId, std::string_view fiscalYear,
-                              std::optional<std::int16_t> monthRowsOf)
+RepairedRows readRepairedRows(DbConnection& connection, std::string_view accountId,
+                              std::string_view fiscalYear, std::optional<std::int16_t> monthRowsOf)
 {
     const std::vector<ResultSet> results =
         connection.queryEach(repairedRowsQuery(accountId, fiscalYear, monthRowsOf));
@@ -129,8 +130,8 @@ RepairRecord makeRepairRecord(std::string server, const RepairInputs& inputs, co
     const std::string monthText = std::to_string(month);
     const std::string nextMonthText = std::to_string(static_cast<std::int16_t>(month + 1));
 
-    RepairRecord record{std::move(server), inputs.accountId, inputs.fiscalYear, month, flatten(before),
-                        std::move(addedMonthRows)};
+    RepairRecord record{std::move(server), inputs.accountId,         inputs.fiscalYear, month,
+                        flatten(before),   std::move(addedMonthRows)};
     for (RecordedValue& value : record.values) {
         switch (value.table) {
             case RecordedValue::Table::AccountSub:
@@ -191,10 +192,11 @@ std::vector<std::string> changesSince(const RepairRecord& record, const Repaired
         std::sort(monthRows.begin(), monthRows.end());
         if (monthRows.size() != record.addedMonthRows.size() ||
             !std::equal(monthRows.begin(), monthRows.end(), record.addedMonthRows.begin(), sameValue)) {
-            changes.push_back("fa_VtsObject 中 " + std::to_string(record.closedMonth) + " 月的行：修复添加了 " +
-                              std::to_string(record.addedMonthRows.size()) + " 行（sModelID " +
-                              modelIds(record.addedMonthRows) + "），现在有 " + std::to_string(monthRows.size()) +
-                              " 行（sModelID " + modelIds(monthRows) + "）");
+            changes.push_back("fa_VtsObject 中 " + std::to_string(record.closedMonth) +
+                              " 月的行：修复添加了 " + std::to_string(record.addedMonthRows.size()) +
+                              " 行（sModelID " + modelIds(record.addedMonthRows) + "），现在有 " +
+                              std::to_string(monthRows.size()) + " 行（sModelID " + modelIds(monthRows) +
+                              "）");
         }
     }
     return changes;

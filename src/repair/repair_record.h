@@ -49,7 +49,8 @@ struct RepairRecord {
 // from 2000 on.
 std::string repairedRowsQuery(std::string_view accountId, std::string_view fiscalYear,
                               std::optional<std::int16_t> monthRowsOf = std::nullopt);
-RepairedRows readRepairedRows(DbConnection& connection, std::string_view accountId, std::string_view fiscalYear,
+RepairedRows readRepairedRows(DbConnection& connection, std::string_view accountId,
+                              std::string_view fiscalYear,
                               std::optional<std::int16_t> monthRowsOf = std::nullopt);
 // The rows of month M, after statement 8 has added them.
 std::string monthRowsQuery(std::int16_t month);

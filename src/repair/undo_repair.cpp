@@ -120,7 +120,8 @@ Message undoQuestion(const RepairRecord& record)
                        " 年度）的固定资产菜单修复吗？\n以下数值将由修复后的值改回修复前的值：";
     for (const RecordedValue& value : record.values)
         if (value.changed())
-            text += "\n" + valueName(value) + "：" + shownValue(value.written) + " → " + shownValue(value.before);
+            text +=
+                "\n" + valueName(value) + "：" + shownValue(value.written) + " → " + shownValue(value.before);
     if (!record.addedMonthRows.empty()) {
         std::string ids;
         for (const DbValue& id : record.addedMonthRows)
@@ -129,12 +130,12 @@ Message undoQuestion(const RepairRecord& record)
                 std::to_string(record.addedMonthRows.size()) + " 行（sModelID " + ids + "）。";
     }
 
-    std::string details = "在一个事务中以更新锁重新读取这些数值：\n" +
-                          repairedRowsQuery(record.accountId, record.fiscalYear,
-                                            record.addedMonthRows.empty()
-                                                ? std::nullopt
-                                                : std::optional<std::int16_t>(record.closedMonth)) +
-                          "\n全部仍是修复后的值时，执行：\n";
+    std::string details =
+        "在一个事务中以更新锁重新读取这些数值：\n" +
+        repairedRowsQuery(
+            record.accountId, record.fiscalYear,
+            record.addedMonthRows.empty() ? std::nullopt : std::optional<std::int16_t>(record.closedMonth)) +
+        "\n全部仍是修复后的值时，执行：\n";
     for (const CountedStatement& statement : undoStatements(record))
         details += statement.sql + "\n";
     return {std::move(text), MessageStyle::YesNoDefaultNo, {}, std::move(details)};

@@ -31,10 +31,11 @@ std::vector<std::string> snapshot(const StandinFixture& standin)
                 values.push_back(result.value(row, column).value_or("NULL"));
         values.emplace_back("|");
     };
-    add(standin.queryOnSecondConnection("select cAcc_Id, iYear, cSub_Id, iModiPeri from QMSYSTEM..ua_account_sub "
-                                        "order by cAcc_Id, iYear, cSub_Id"));
-    add(standin.queryOnSecondConnection("select cSysID, cName, cValue from AccInformation order by cSysID, cName",
-                                        kDatabase));
+    add(standin.queryOnSecondConnection(
+        "select cAcc_Id, iYear, cSub_Id, iModiPeri from QMSYSTEM..ua_account_sub "
+        "order by cAcc_Id, iYear, cSub_Id"));
+    add(standin.queryOnSecondConnection(
+        "select cSysID, cName, cValue from AccInformation order by cSysID, cName", kDatabase));
     add(standin.queryOnSecondConnection("select iperiod, bflag_FA from GL_mend order by iperiod", kDatabase));
     add(standin.queryOnSecondConnection("select iMonth, sModelID from fa_VtsObject order by iMonth, sModelID",
                                         kDatabase));
@@ -104,8 +105,9 @@ TEST_F(UndoRepairTest, WrongMonthIsTakenBackExactlyAndTheRightOneRepairsClean)
     EXPECT_TRUE(messages.atTheQuestion.empty()) << ::testing::PrintToString(messages.atTheQuestion);
     EXPECT_EQ(messages.question.style, MessageStyle::YesNoDefaultNo);
     EXPECT_EQ(messages.question.text.find("iLastPeriod"), std::string::npos) << "unchanged by the repair";
-    EXPECT_NE(messages.question.text.find("最新会计日期（AccInformation.dWritableDate）：2008-4-15 → 2008-03-15"),
-              std::string::npos)
+    EXPECT_NE(
+        messages.question.text.find("最新会计日期（AccInformation.dWritableDate）：2008-4-15 → 2008-03-15"),
+        std::string::npos)
         << messages.question.text;
     EXPECT_NE(messages.question.text.find("期间 3 的固定资产结账标志（GL_mEnd.bflag_FA）：1 → 0"),
               std::string::npos);
