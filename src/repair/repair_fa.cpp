@@ -42,18 +42,15 @@ void sendRepair(DbConnection& connection, const RepairInputs& inputs, RepairReco
     DbTransaction transaction(connection);
     std::optional<RepairedRows> before;
     if (records != nullptr)
-        before = readRepairedRows(connection, inputs.accountId, inputs.fiscalYear);
+        before = readRepairedRows(connection, inputs.accountId, inputs.fiscalYear, addedModelsQuery());
     for (const std::string& statement : repairUpdates(inputs))
         connection.execute(statement, DbConnection::kNoTimeout);
     std::vector<DbValue> added;
     if (monthTableLags(connection, inputs.closedMonth)) {
         connection.execute(monthTopUp(inputs.closedMonth), DbConnection::kNoTimeout);
-        // Month M had no row before, so every row it has now is one statement 8 added.
-        if (records != nullptr) {
-            const ResultSet rows = connection.query(monthRowsQuery(inputs.closedMonth));
-            for (std::size_t row = 0; row < rows.rowCount(); ++row)
-                added.push_back(rows.value(row, 0));
-        }
+        // One row for each model read, which stay as read until the commit.
+        if (before)
+            added = before->modelIds;
     }
     transaction.commit();
     if (records != nullptr)

@@ -81,7 +81,7 @@ bool RecordedValue::changed() const
 }
 
 std::string repairedRowsQuery(std::string_view accountId, std::string_view fiscalYear,
-                              std::optional<std::int16_t> monthRowsOf)
+                              std::string_view furtherQuery)
 {
     std::string sql =
         "select iModiPeri from QMSYSTEM..ua_account_sub with (updlock) where cacc_id=" +
@@ -90,24 +90,28 @@ std::string repairedRowsQuery(std::string_view accountId, std::string_view fisca
         std::string(kWritableDate) + "' or cName='" + std::string(kLastPeriod) + "' or cName='" +
         std::string(kLastDepreciationPeriod) + "') order by cName\n" +
         "select iperiod, bflag_FA from GL_mEnd with (updlock) order by iperiod";
-    if (monthRowsOf) {
-        sql += "\nselect sModelID from fa_VtsObject with (updlock, holdlock) where imonth=" +
-               std::to_string(*monthRowsOf) + " order by sModelID";
-    }
+    if (!furtherQuery.empty())
+        sql += "\n" + std::string(furtherQuery);
     return sql;
+}
+
+std::string addedModelsQuery()
+{
+    return "select sid from fa_models with (updlock, holdlock) where sid<>0 order by sid";
 }
 
 std::string monthRowsQuery(std::int16_t month)
 {
-    return "select sModelID from fa_VtsObject where imonth=" + std::to_string(month) + " order by sModelID";
+    return "select sModelID from fa_VtsObject with (updlock, holdlock) where imonth=" +
+           std::to_string(month) + " order by sModelID";
 }
 
 RepairedRows readRepairedRows(DbConnection& connection, std::string_view accountId,
-                              std::string_view fiscalYear, std::optional<std::int16_t> monthRowsOf)
+                              std::string_view fiscalYear, std::string_view furtherQuery)
 {
     const std::vector<ResultSet> results =
-        connection.queryEach(repairedRowsQuery(accountId, fiscalYear, monthRowsOf));
-    if (results.size() != (monthRowsOf ? 4u : 3u))
+        connection.queryEach(repairedRowsQuery(accountId, fiscalYear, furtherQuery));
+    if (results.size() != (furtherQuery.empty() ? 3u : 4u))
         throw DbError("服务器没有返回修复所改动的全部数值。", "HY000", 0);
     RepairedRows rows;
     for (std::size_t row = 0; row < results[0].rowCount(); ++row)
@@ -117,9 +121,9 @@ RepairedRows readRepairedRows(DbConnection& connection, std::string_view account
                                          results[1].value(row, "cValue"));
     for (std::size_t row = 0; row < results[2].rowCount(); ++row)
         rows.monthEnds.emplace_back(results[2].value(row, "iperiod"), results[2].value(row, "bflag_FA"));
-    if (monthRowsOf)
+    if (!furtherQuery.empty())
         for (std::size_t row = 0; row < results[3].rowCount(); ++row)
-            rows.monthRows.push_back(results[3].value(row, "sModelID"));
+            rows.modelIds.push_back(results[3].value(row, 0));
     return rows;
 }
 
@@ -188,7 +192,7 @@ std::vector<std::string> changesSince(const RepairRecord& record, const Repaired
         }
     }
     if (!record.addedMonthRows.empty()) {
-        std::vector<DbValue> monthRows = now.monthRows;
+        std::vector<DbValue> monthRows = now.modelIds;
         std::sort(monthRows.begin(), monthRows.end());
         if (monthRows.size() != record.addedMonthRows.size() ||
             !std::equal(monthRows.begin(), monthRows.end(), record.addedMonthRows.begin(), sameValue)) {

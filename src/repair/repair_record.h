@@ -20,7 +20,7 @@ struct RepairedRows {
     // cName and cValue of the three AccInformation rows of statements 2 to 4, by cName.
     std::vector<std::pair<std::string, DbValue>> accInformation;
     std::vector<std::pair<DbValue, DbValue>> monthEnds;  // iperiod and bflag_FA of GL_mEnd, by iperiod
-    std::vector<DbValue> monthRows;                      // sModelID of month M's rows, where asked for
+    std::vector<DbValue> modelIds;  // the first column of the read's further query, where it has one
 };
 
 // One value a repair statement set, where the statements find it again.
@@ -44,19 +44,19 @@ struct RepairRecord {
 };
 
 // The read of every value the repair statements change, in one batch, each table under an
-// update lock; with monthRowsOf also the rows of that month of the month table, whose range
-// stays locked against inserts until the transaction ends. Texts as for every server release
-// from 2000 on.
+// update lock, and then furtherQuery where given (one of the two below). Texts as for every
+// server release from 2000 on.
 std::string repairedRowsQuery(std::string_view accountId, std::string_view fiscalYear,
-                              std::optional<std::int16_t> monthRowsOf = std::nullopt);
+                              std::string_view furtherQuery = {});
 RepairedRows readRepairedRows(DbConnection& connection, std::string_view accountId,
-                              std::string_view fiscalYear,
-                              std::optional<std::int16_t> monthRowsOf = std::nullopt);
-// The rows of month M, after statement 8 has added them.
+                              std::string_view fiscalYear, std::string_view furtherQuery = {});
+// The ids statement 8 adds as sModelID, kept from changing until the transaction ends.
+std::string addedModelsQuery();
+// The model ids of month M's rows, the range locked against inserts until the transaction ends.
 std::string monthRowsQuery(std::int16_t month);
 
-// The record of a repair with inputs, from what was read before statement 1 and the month rows
-// statement 8 added (none when it did not run).
+// The record of a repair with inputs, from what was read before statement 1 and the model ids
+// of the month rows statement 8 added (none when it did not run).
 RepairRecord makeRepairRecord(std::string server, const RepairInputs& inputs, const RepairedRows& before,
                               std::vector<DbValue> addedMonthRows);
 

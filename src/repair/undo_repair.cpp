@@ -55,6 +55,12 @@ std::string whyNotExact(const RepairRecord& record)
     return {};
 }
 
+// The month rows are read again only where the repair added some.
+std::string undoFurtherQuery(const RepairRecord& record)
+{
+    return record.addedMonthRows.empty() ? std::string() : monthRowsQuery(record.closedMonth);
+}
+
 }  // namespace
 
 std::vector<CountedStatement> undoStatements(const RepairRecord& record, std::string* notExact)
@@ -130,12 +136,9 @@ Message undoQuestion(const RepairRecord& record)
                 std::to_string(record.addedMonthRows.size()) + " 行（sModelID " + ids + "）。";
     }
 
-    std::string details =
-        "在一个事务中以更新锁重新读取这些数值：\n" +
-        repairedRowsQuery(
-            record.accountId, record.fiscalYear,
-            record.addedMonthRows.empty() ? std::nullopt : std::optional<std::int16_t>(record.closedMonth)) +
-        "\n全部仍是修复后的值时，执行：\n";
+    std::string details = "在一个事务中以更新锁重新读取这些数值：\n" +
+                          repairedRowsQuery(record.accountId, record.fiscalYear, undoFurtherQuery(record)) +
+                          "\n全部仍是修复后的值时，执行：\n";
     for (const CountedStatement& statement : undoStatements(record))
         details += statement.sql + "\n";
     return {std::move(text), MessageStyle::YesNoDefaultNo, {}, std::move(details)};
@@ -158,12 +161,11 @@ UndoEnd undoLastRepair(DbConnection& connection, Messages& messages, RepairRecor
     if (messages.show(undoQuestion(record)) != MessageAnswer::Yes)
         return UndoEnd::Declined;
 
-    const std::optional<std::int16_t> monthRowsOf =
-        record.addedMonthRows.empty() ? std::nullopt : std::optional<std::int16_t>(record.closedMonth);
     std::vector<std::string> changes;
     try {
         DbTransaction transaction(connection);
-        changes = changesSince(record, readRepairedRows(connection, accountId, fiscalYear, monthRowsOf));
+        changes = changesSince(record,
+                               readRepairedRows(connection, accountId, fiscalYear, undoFurtherQuery(record)));
         if (changes.empty()) {
             for (const CountedStatement& statement : statements) {
                 const std::int64_t rows = connection.executeCounting(statement.sql);

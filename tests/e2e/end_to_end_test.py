@@ -107,9 +107,8 @@ class EndToEndTest(BackupProof, unittest.TestCase):
         self.assertEqual(undo.message, expected.UNDO_SUCCEEDED)
         self.assertFalse(undo.enabled_after, "the record is gone with its undo")
         undo_requests = self.standin.requests()[after_repair:]
-        self.assertEqual(undo_requests[:2], [("tm", "begin"), ("sql", expected.RECORD_READ +
-                                                             "\nselect sModelID from fa_VtsObject with "
-                                                             "(updlock, holdlock) where imonth=3 order by sModelID")])
+        self.assertEqual(undo_requests[:2],
+                         [("tm", "begin"), ("sql", expected.RECORD_READ + "\n" + expected.MONTH_ROWS_READ)])
         self.user.press(main, "退出")
         self.assertEqual(program.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
         self.assertEqual(account_set_as_stored(self.standin), before, "read back by a plain client")

@@ -142,10 +142,10 @@ TEST_F(UndoRepairTest, ReadsOnlyAfterTheBackupIsConfirmed)
     windows.backupConfirmed = true;
     repair(3);
     const auto sent = standin.batches();
-    ASSERT_EQ(sent.size(), 10u) << ::testing::PrintToString(sent);
-    EXPECT_EQ(sent[0], repairedRowsQuery("001", "2008"));
+    ASSERT_EQ(sent.size(), 9u) << ::testing::PrintToString(sent);
+    EXPECT_EQ(sent[0], repairedRowsQuery("001", "2008", addedModelsQuery()));
     EXPECT_EQ(sent[1].rfind("update QMSYSTEM..ua_account_sub set iModiPeri=4where", 0), 0u);
-    EXPECT_EQ(sent[9], "select sModelID from fa_VtsObject where imonth=3 order by sModelID");
+    EXPECT_EQ(sent[8], "insert into fa_vtsobject(imonth,smodelid) select 3,sid from fa_models where sid<>0 ");
 }
 
 TEST_F(UndoRepairTest, NoSendsNothingAndKeepsTheRecord)
@@ -179,6 +179,34 @@ TEST_F(UndoRepairTest, ALaterRepairReplacesTheRecord)
     EXPECT_EQ(undo(), UndoEnd::Undone);
     EXPECT_EQ(snapshot(standin), afterFirst);
 }
+
+class UndoOnReleaseTest : public ::testing::TestWithParam<const char*> {};
+
+// Every release the tool serves takes the same read, hints and conditioned statements.
+TEST_P(UndoOnReleaseTest, TakesTheRepairBackExactly)
+{
+    StandinFixture standin(testing::StandinConfig{.version = *standin::parseServerVersion(GetParam())});
+    DbConnection connection;
+    connection.open(standin.settings());
+    connection.setDefaultDatabase(kDatabase);
+    AppState state;
+    state.accountId = "001";
+    state.fiscalYear = "2008";
+    state.closedMonth = 3;
+    ScriptedRepairWindows windows;
+    ScriptedMessages messages;
+    RepairRecords records;
+    const RepairContext context{state, connection, userRegionalDates(), messages, &records};
+    const auto original = snapshot(standin);
+
+    RepairFA(context, windows, repairInputs(context, "2008-03-15"));
+    ASSERT_NE(snapshot(standin), original);
+    EXPECT_EQ(undoLastRepair(connection, messages, records, "001", "2008"), UndoEnd::Undone)
+        << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(snapshot(standin), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Release, UndoOnReleaseTest, ::testing::Values("2000", "2005", "2019"));
 
 struct ChangedSinceCase {
     const char* name;

@@ -77,27 +77,28 @@ def repair_with_month_3(written_date=LINUX_WRITTEN_DATE):
 
 REPAIR_WITH_MONTH_3 = repair_with_month_3()
 
-# What the repair reads in its transaction before statement 1, for its undo, and the rows its
-# statement 8 added.
+# What the repair reads in its transaction before statement 1, for its undo; the repair adds the
+# ids statement 8 would add, the undo the rows it added.
 RECORD_READ = (
     "select iModiPeri from QMSYSTEM..ua_account_sub with (updlock) where cacc_id=001 and iyear=2008 "
     "and csub_id='FA'\n"
     "select cName, cValue from AccInformation with (updlock) where cSysID='fa' and (cName='dWritableDate' "
     "or cName='iLastPeriod' or cName='iLastSendDeprPeriod') order by cName\n"
     "select iperiod, bflag_FA from GL_mEnd with (updlock) order by iperiod")
-ADDED_ROWS_READ = "select sModelID from fa_VtsObject where imonth=3 order by sModelID"
+ADDED_MODELS_READ = "select sid from fa_models with (updlock, holdlock) where sid<>0 order by sid"
+MONTH_ROWS_READ = "select sModelID from fa_VtsObject with (updlock, holdlock) where imonth=3 order by sModelID"
 
 
 def scenario_a_requests(written_date=LINUX_WRITTEN_DATE):
     """Every request of the repair session, in order. Nothing goes out before the repair
     question's Yes: the question lists the top-up with its condition instead of reading the
     month table. The repair runs in one transaction, reads there first what it changes, and
-    reads the month table; the driver's
+    reads the month table there; the driver's
     rollback after the commit is how FreeTDS switches autocommit back on and finds nothing
     left to undo."""
     return ([("sql", s) for s in LOGIN_LISTS + [USE_ACCOUNT_DATABASE] + SIX_READS] +
-            [("tm", "begin"), ("sql", RECORD_READ)] +
-            [("sql", s) for s in repair_with_month_3(written_date) + [ADDED_ROWS_READ]] +
+            [("tm", "begin"), ("sql", RECORD_READ + "\n" + ADDED_MODELS_READ)] +
+            [("sql", s) for s in repair_with_month_3(written_date)] +
             [("tm", "commit"), ("tm", "rollback")])
 
 
