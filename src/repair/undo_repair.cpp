@@ -41,12 +41,13 @@ std::string whyNotExact(const RepairRecord& record)
     std::map<std::pair<RecordedValue::Table, std::string>, std::vector<const RecordedValue*>> byKey;
     for (const RecordedValue& value : record.values)
         byKey[{value.table, value.key}].push_back(&value);
-    for (const auto& [key, values] : byKey) {
+    for (const auto& entry : byKey) {
+        const std::vector<const RecordedValue*>& values = entry.second;
+        const DbValue& first = values.front()->before;
         const bool anyChanged =
             std::any_of(values.begin(), values.end(), [](const RecordedValue* v) { return v->changed(); });
-        const bool oneBefore = std::all_of(values.begin(), values.end(), [&](const RecordedValue* v) {
-            return v->before == values.front()->before;
-        });
+        const bool oneBefore = std::all_of(values.begin(), values.end(),
+                                           [&first](const RecordedValue* v) { return v->before == first; });
         if (anyChanged && !oneBefore) {
             return "无法逐行撤销修复：" + valueName(*values.front()) + "有 " + std::to_string(values.size()) +
                    " 行，修复前的值各不相同。如需恢复，请使用修复前的备份。";

@@ -17,13 +17,15 @@ RepairedRows sampleBefore()
     before.accInformation = {{"dWritableDate", DbValue("2008-05-15")},
                              {"iLastPeriod", DbValue("5")},
                              {"iLastSendDeprPeriod", DbValue("4")}};
-    before.monthEnds = {{DbValue("3"), DbValue("1")}, {DbValue("4"), DbValue("1")}, {DbValue("5"), DbValue("0")}};
+    before.monthEnds = {
+        {DbValue("3"), DbValue("1")}, {DbValue("4"), DbValue("1")}, {DbValue("5"), DbValue("0")}};
     return before;
 }
 
 TEST(UndoStatements, PutBackEachChangedValueWhereTheRepairsValueStillStands)
 {
-    const RepairRecord record = makeRepairRecord("srv", kMonth3, sampleBefore(), {DbValue("1"), DbValue("2")});
+    const RepairRecord record =
+        makeRepairRecord("srv", kMonth3, sampleBefore(), {DbValue("1"), DbValue("2")});
     std::string notExact = "unset";
     const std::vector<CountedStatement> statements = undoStatements(record, &notExact);
     EXPECT_EQ(notExact, "");
@@ -41,7 +43,8 @@ TEST(UndoStatements, PutBackEachChangedValueWhereTheRepairsValueStillStands)
         {"update AccInformation set cValue=N'4' WHERE (cSysID = 'fa') AND cName='iLastSendDeprPeriod' AND "
          "cValue=N'3'",
          1},
-        {"update AccInformation set cValue=N'5' WHERE (cSysID = 'fa') AND cName='iLastPeriod' AND cValue=N'4'", 1},
+        {"update AccInformation set cValue=N'5' WHERE (cSysID = 'fa') AND cName='iLastPeriod' AND cValue=N'4'",
+         1},
         // Period 3 stays closed; 4 was closed before and the repair opened it.
         {"update GL_mEnd set bflag_FA=1 WHERE bflag_FA=0 AND (iperiod=4)", 1},
         {"delete from fa_VtsObject where imonth=3", 2},
