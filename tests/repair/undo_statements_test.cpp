@@ -31,6 +31,7 @@ TEST(UndoStatements, PutBackEachChangedValueWhereTheRepairsValueStillStands)
     EXPECT_EQ(notExact, "");
 
     std::vector<std::pair<std::string, std::int64_t>> texts;
+    texts.reserve(statements.size());
     for (const CountedStatement& statement : statements)
         texts.emplace_back(statement.sql, statement.rows);
     const std::vector<std::pair<std::string, std::int64_t>> expected = {
@@ -68,7 +69,7 @@ TEST(UndoStatements, ValuesStayInsideTheirLiterals)
 TEST(UndoStatements, RowsSharingAKeyWithDifferentValuesBeforeCannotBePutBack)
 {
     RepairedRows before = sampleBefore();
-    before.accInformation.push_back({"iLastPeriod", DbValue("7")});
+    before.accInformation.emplace_back("iLastPeriod", DbValue("7"));
     std::string notExact;
     EXPECT_TRUE(undoStatements(makeRepairRecord("srv", kMonth3, before, {}), &notExact).empty());
     EXPECT_NE(notExact.find("最新会计期间"), std::string::npos) << notExact;
