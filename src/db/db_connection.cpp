@@ -16,6 +16,7 @@ namespace famenu {
 struct DbConnection::Impl {
     odbc::EnvironmentHandle environment;
     odbc::ConnectionHandle connection;
+    std::string server;
     bool autocommitOff = false;
     // What executeReporting runs, for cancel() from another thread.
     std::mutex runningMutex;
@@ -99,6 +100,7 @@ void DbConnection::open(const ConnectionSettings& settings, const ObfuscatedLogO
 {
     close();
     requireLoggableLengths(settings);
+    impl_->server = settings.server;
     if (!impl_->environment)
         impl_->environment = odbc::allocateEnvironment();
     const std::vector<std::string> drivers = findDrivers(impl_->environment.get());
@@ -108,6 +110,11 @@ void DbConnection::open(const ConnectionSettings& settings, const ObfuscatedLogO
 bool DbConnection::isOpen() const
 {
     return static_cast<bool>(impl_->connection);
+}
+
+const std::string& DbConnection::server() const
+{
+    return impl_->server;
 }
 
 bool DbConnection::linkLost() const
@@ -144,10 +151,26 @@ ResultSet DbConnection::query(std::string_view sql, int timeoutSeconds)
     return odbc::readWholeResult(statement.get());
 }
 
+std::vector<ResultSet> DbConnection::queryEach(std::string_view sql, int timeoutSeconds)
+{
+    const odbc::StatementHandle statement = impl_->run(sql, timeoutSeconds);
+    return odbc::readEveryResult(statement.get());
+}
+
 void DbConnection::execute(std::string_view sql, int timeoutSeconds)
 {
     const odbc::StatementHandle statement = impl_->run(sql, timeoutSeconds);
     odbc::discardRemainingResults(statement.get());
+}
+
+std::int64_t DbConnection::executeCounting(std::string_view sql, int timeoutSeconds)
+{
+    const odbc::StatementHandle statement = impl_->run(sql, timeoutSeconds);
+    SQLLEN count = 0;
+    odbc::throwIfFailed(SQLRowCount(statement.get(), &count), SQL_HANDLE_STMT, statement.get(),
+                        "SQLRowCount");
+    odbc::discardRemainingResults(statement.get());
+    return std::int64_t{count};
 }
 
 void DbConnection::executeReporting(std::string_view sql, const NoticeHandler& onNotice)

@@ -3,10 +3,12 @@
 #include "db/connection_settings.h"
 #include "db/result_set.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace famenu {
 
@@ -33,6 +35,8 @@ public:
     // or LogOnDeclined when consent says No. Login time-out 15 s (kLoginTimeoutSeconds).
     void open(const ConnectionSettings& settings, const ObfuscatedLogOnConsent& consent = {});
     bool isOpen() const;
+    // The server as the last open was given it; kept after close.
+    const std::string& server() const;
     // After a failed statement: the driver says the link to the server is gone, so no later
     // statement can succeed. False while the link holds, and when the connection is closed.
     bool linkLost() const;
@@ -43,8 +47,12 @@ public:
 
     // A query whose whole result comes back at once. Throws DbError.
     ResultSet query(std::string_view sql, int timeoutSeconds = kDefaultTimeoutSeconds);
+    // A batch of queries in one round trip: every result that has columns, in order. Throws DbError.
+    std::vector<ResultSet> queryEach(std::string_view sql, int timeoutSeconds = kDefaultTimeoutSeconds);
     // A statement that returns no rows; the count of affected rows is not used. Throws DbError.
     void execute(std::string_view sql, int timeoutSeconds = kDefaultTimeoutSeconds);
+    // The same, for a statement whose count of affected rows matters: that count. Throws DbError.
+    std::int64_t executeCounting(std::string_view sql, int timeoutSeconds = kDefaultTimeoutSeconds);
     // A statement that takes long and says how far it is (BACKUP ... WITH STATS): no time-out,
     // and each message handed to onNotice as it arrives, on the calling thread. Throws DbError,
     // with SQLSTATE HY008 when cancel() ended it.

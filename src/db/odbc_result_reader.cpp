@@ -99,17 +99,9 @@ DbValue columnValue(SQLHSTMT statement, SQLUSMALLINT column)
     return toUtf8(text);
 }
 
-}  // namespace
-
-ResultSet readWholeResult(SQLHSTMT statement)
+// The rows of the current result, which has columns.
+ResultSet readRows(SQLHSTMT statement, SQLSMALLINT columns)
 {
-    SQLSMALLINT columns = columnCount(statement);
-    while (columns == 0) {
-        if (!nextResult(statement))
-            return ResultSet{};
-        columns = columnCount(statement);
-    }
-
     std::vector<std::string> names;
     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column)
         names.push_back(columnName(statement, column));
@@ -134,8 +126,33 @@ ResultSet readWholeResult(SQLHSTMT statement)
         }
         rows.push_back(std::move(row));
     }
-    discardRemainingResults(statement);
     return ResultSet(std::move(names), std::move(rows));
+}
+
+}  // namespace
+
+ResultSet readWholeResult(SQLHSTMT statement)
+{
+    SQLSMALLINT columns = columnCount(statement);
+    while (columns == 0) {
+        if (!nextResult(statement))
+            return ResultSet{};
+        columns = columnCount(statement);
+    }
+    ResultSet result = readRows(statement, columns);
+    discardRemainingResults(statement);
+    return result;
+}
+
+std::vector<ResultSet> readEveryResult(SQLHSTMT statement)
+{
+    std::vector<ResultSet> results;
+    do {
+        const SQLSMALLINT columns = columnCount(statement);
+        if (columns > 0)
+            results.push_back(readRows(statement, columns));
+    } while (nextResult(statement));
+    return results;
 }
 
 void discardRemainingResults(SQLHSTMT statement)

@@ -37,14 +37,24 @@ bool monthTableLags(DbConnection& connection, std::int16_t closedMonth)
     return largest && *largest < closedMonth;
 }
 
-void sendRepair(DbConnection& connection, const RepairInputs& inputs)
+void sendRepair(DbConnection& connection, const RepairInputs& inputs, RepairRecords* records)
 {
     DbTransaction transaction(connection);
+    std::optional<RepairedRows> before;
+    if (records != nullptr)
+        before = readRepairedRows(connection, inputs.accountId, inputs.fiscalYear, addedModelsQuery());
     for (const std::string& statement : repairUpdates(inputs))
         connection.execute(statement, DbConnection::kNoTimeout);
-    if (monthTableLags(connection, inputs.closedMonth))
+    std::vector<DbValue> added;
+    if (monthTableLags(connection, inputs.closedMonth)) {
         connection.execute(monthTopUp(inputs.closedMonth), DbConnection::kNoTimeout);
+        // One row for each model read, which stay as read until the commit.
+        if (before)
+            added = before->modelIds;
+    }
     transaction.commit();
+    if (records != nullptr)
+        records->keep(makeRepairRecord(connection.server(), inputs, *before, std::move(added)));
 }
 
 // The statements a repair with inputs would send, one a line, for the user to read before
@@ -104,7 +114,7 @@ void RepairFA(const RepairContext& context, RepairWindows& windows, const Repair
         return;
 
     try {
-        sendRepair(context.connection, inputs);
+        sendRepair(context.connection, inputs, context.records);
     } catch (const DbError& error) {
         context.messages.show(std::string(kRepairFailedMessage) + "\n" + error.what(),
                               MessageStyle::ExclamationOk);

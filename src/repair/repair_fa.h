@@ -4,6 +4,7 @@
 #include "db/db_connection.h"
 #include "period/period_state.h"
 #include "period/regional_dates.h"
+#include "repair/repair_record.h"
 #include "repair/repair_statements.h"
 #include "shared/app_state.h"
 #include "shared/messages.h"
@@ -21,12 +22,14 @@ inline constexpr std::string_view kRepairFailedMessage = "固定资产菜单修�
 
 // What a repair works on and through, made once with the main window: the account set and
 // year with the months (the chosen month is kept here), the open connection, the user's date
-// forms and the message boxes.
+// forms and the message boxes; where records is given, a repair leaves there what it changed,
+// for the undo.
 struct RepairContext {
     AppState& state;
     DbConnection& connection;
     const RegionalDates& dates;
     Messages& messages;
+    RepairRecords* records = nullptr;
 };
 
 // The repair's two questions that are windows of their own, each shown modally.
@@ -63,7 +66,9 @@ RepairFlowEnd runRepairFlow(const PeriodState& shown, RepairWindows& windows, co
 
 // Asks for the backup confirmation, then sends the repair statements for inputs in one
 // transaction and reports success; on any failure rolls everything back and tells the user
-// so with the server's text.
+// so with the server's text. With records, the same transaction first reads the values the
+// statements change and, when statement 8 ran, the rows it added; after the commit the record
+// of this server, account set and year is replaced by this repair's.
 void RepairFA(const RepairContext& context, RepairWindows& windows, const RepairInputs& inputs);
 
 }  // namespace famenu

@@ -93,6 +93,39 @@ class EndToEndTest(BackupProof, unittest.TestCase):
         self.assert_backup_sent_before_the_repair(self.standin.requests(), system_path, account_path)
         self.assert_restores_the_set_as_it_was(self.standin, system_path, account_path, before)
 
+    def test_wrong_month_is_undone_to_the_exact_prior_state_and_the_right_one_repairs_clean(self):
+        before = account_set_as_stored(self.standin)
+        program = self.session.start_program()
+        main, _ = self.user.log_in(self.standin.server_text, self.session.sa_password, "2008")
+        scenarios.check_and_repair_with_month_3(self.session, program, main, scenarios.RepairRun(), leave=False)
+        self.assert_databases_repaired()
+        after_repair = len(self.standin.requests())
+
+        undo = scenarios.undo_last_repair(self.session, main)
+        self.assertIn("最新会计日期（AccInformation.dWritableDate）：2008-4-15 → 2008-03-15", undo.question)
+        self.assertEqual(undo.requests_at_question, after_repair, "nothing is sent before 是")
+        self.assertEqual(undo.message, expected.UNDO_SUCCEEDED)
+        self.assertFalse(undo.enabled_after, "the record is gone with its undo")
+        undo_requests = self.standin.requests()[after_repair:]
+        self.assertEqual(undo_requests[:2],
+                         [("tm", "begin"), ("sql", expected.RECORD_READ + "\n" + expected.MONTH_ROWS_READ)])
+        self.user.press(main, "退出")
+        self.assertEqual(program.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
+        self.assertEqual(account_set_as_stored(self.standin), before, "read back by a plain client")
+
+        program = self.session.start_program()
+        main, _ = self.user.log_in(self.standin.server_text, self.session.sa_password, "2008")
+        self.assertEqual(self.user.shown_values(main), expected.SHOWN_BEFORE_REPAIR)
+        run = scenarios.check_and_repair_with_month_3(self.session, program, main, scenarios.RepairRun(), month="5")
+        self.assertEqual(run.repair_messages[-1], expected.REPAIR_SUCCEEDED)
+        program = self.session.start_program()
+        main, _ = self.user.log_in(self.standin.server_text, self.session.sa_password, "2008")
+        self.assertEqual(self.user.shown_values(main), ["2008-01-01", "2008-6-15", "5", "6", "5", "6"])
+        self.user.press(main, "检测")
+        self.assertEqual(self.user.answer("确定", expected.APP_TITLE).text, expected.NO_FINDING)
+        self.user.press(main, "退出")
+        self.assertEqual(program.wait_for_exit(scenarios.EXIT_TIMEOUT), 0)
+
     def assert_databases_repaired(self):
         self.assertEqual(self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "
                                             "where cAcc_Id='001' and iYear=2008 and cSub_Id='FA'"), [["4"]])

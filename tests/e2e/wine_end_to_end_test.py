@@ -20,8 +20,8 @@ from famenu_e2e.session import SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
 from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package
 from famenu_e2e.wine_user import (BACKUP_GROWN_SIZE, BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE,
-                                  MONTH_SET, MONTH_SIZE, SURVEY_READS, SURVEY_SIZE, WELCOME_EXIT, WELCOME_SIZE,
-                                  WineUser)
+                                  MAIN_UNDO_BUTTON, MONTH_SET, MONTH_SIZE, SURVEY_READS, SURVEY_SIZE, WELCOME_EXIT,
+                                  WELCOME_SIZE, WineUser)
 
 EXIT_TIMEOUT = 30
 SA_PASSWORD = "W7;wine}"
@@ -137,6 +137,53 @@ class WineEndToEndTest(BackupProof, unittest.TestCase):
         system_path, account_path = paths_from_history(self.standin, requests)
         self.assert_backup_sent_before_the_repair(requests, system_path, account_path)
         self.assert_restores_the_set_as_it_was(self.standin, system_path, account_path, before)
+
+    def repair_2008(self, main, steps_down=1):
+        """修复 on the main window with the month steps_down below the one shown, confirmed throughout."""
+        month = self.user.choose_month_3(main, steps_down)
+        month.click(MONTH_SET)
+        self.x.answer_message(expected.MONTH_QUESTION_TITLE)
+        self.x.wait_gone(month)
+        self.x.answer_message(expected.APP_TITLE)  # the repair question
+        self.user.confirm_backup()
+        self.x.answer_message(expected.APP_TITLE)  # the repair succeeded
+
+    def test_wrong_month_is_undone_to_the_exact_prior_state_and_the_right_one_repairs_clean(self):
+        before = account_set_as_stored(self.standin)
+        program = self.start(self.registered)
+        main = self.user.log_in_to_2008()
+        self.repair_2008(main)
+        self.assert_databases_repaired()
+        after_repair = len(self.standin.requests())
+
+        main.click(MAIN_UNDO_BUTTON)
+        question = self.x.window(expected.APP_TITLE)
+        self.assertEqual(len(self.standin.requests()), after_repair, "nothing is sent before 是")
+        question.keys("y")  # 是(&Y): Enter would take the default, 否
+        self.x.wait_gone(question)
+        self.x.answer_message(expected.APP_TITLE)  # undone
+        main.click(MAIN_EXIT)
+        self.assertEqual(program.wait_for_exit(EXIT_TIMEOUT), 0)
+        self.assertEqual(self.standin.requests()[after_repair:after_repair + 2],
+                         [("tm", "begin"), ("sql", expected.RECORD_READ + "\n" + expected.MONTH_ROWS_READ)])
+        self.assertEqual(account_set_as_stored(self.standin), before, "read back by a plain client")
+
+        program = self.start(self.registered)
+        main = self.user.log_in_to_2008()
+        self.repair_2008(main, steps_down=3)
+        main.click(MAIN_EXIT)
+        self.assertEqual(program.wait_for_exit(EXIT_TIMEOUT), 0)
+        # The relations the check expects, for month 5.
+        self.assertEqual(self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "
+                                            "where cAcc_Id='001' and iYear=2008 and cSub_Id='FA'"), [["6"]])
+        self.assertEqual(
+            self.standin.query("select cName, cValue from AccInformation where cSysID='fa' order by cName",
+                               "QMDATA_001_2008"),
+            [["dStartDate", "2008-01-01"], ["dWritableDate", "2008/6/15"], ["iLastPeriod", "6"],
+             ["iLastSendDeprPeriod", "5"]])
+        self.assertEqual(self.standin.query("select iperiod, bflag_FA from GL_mend order by iperiod",
+                                            "QMDATA_001_2008"),
+                         [[str(p), "1" if p <= 5 else "0"] for p in range(1, 13)])
 
     def assert_databases_repaired(self):
         self.assertEqual(self.standin.query("select iModiPeri from QMSYSTEM..ua_account_sub "

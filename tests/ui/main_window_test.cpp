@@ -36,9 +36,15 @@ protected:
         window_ = new MainWindow(connection, state, messages, dates,
                                  [this](QWidget& owner, const PeriodState& shown) {
                                      repairs.push_back({&owner, shown});
+                                     recordHeld = true;
                                      if (!repairFailure.empty())
                                          throw std::runtime_error(repairFailure);
-                                 });
+                                 },
+                                 {[this] { return recordHeld; },
+                                  [this] {
+                                      ++undos;
+                                      recordHeld = !undoEndsTheRecord;
+                                  }});
         window_->show();
         return *window_;
     }
@@ -61,6 +67,9 @@ protected:
     QPointer<MainWindow> window_;
     std::vector<RepairRun> repairs;
     std::string repairFailure;  // the repair throws this when not empty
+    bool recordHeld = false;    // what the window is told about a record for its set and year
+    bool undoEndsTheRecord = true;
+    int undos = 0;
 };
 
 TEST_F(MainWindowTest, ShowsSixLockedEmptyBoxesWithTheirLabelsAndThreeButtons)
@@ -108,8 +117,9 @@ TEST_F(MainWindowTest, ToolbarHoldsTheFourKeyedButtonsInOrderThenTheSurveyAcross
         EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
     }
 
-    EXPECT_EQ(keys, (QStringList{u"LOGIN"_s, u"CHECK"_s, u"REP"_s, u"EXIT"_s, u"ALL"_s}));
-    EXPECT_EQ(captions, (QStringList{u"登陆"_s, u"检测"_s, u"修复"_s, u"退出"_s, u"全部检测"_s}));
+    EXPECT_EQ(keys, (QStringList{u"LOGIN"_s, u"CHECK"_s, u"REP"_s, u"EXIT"_s, u"ALL"_s, u"UNDO"_s}));
+    EXPECT_EQ(captions,
+              (QStringList{u"登陆"_s, u"检测"_s, u"修复"_s, u"退出"_s, u"全部检测"_s, u"撤销修复"_s}));
     ASSERT_EQ(window.logicalDpiY(), 96);
     EXPECT_EQ(toolbar->geometry(), QRect(0, 0, window.width(), 38)) << "570 twips high";
 }
@@ -161,6 +171,33 @@ TEST_F(MainWindowTest, SurveyButtonAsksForTheSurveyWithoutAWord)
 
     EXPECT_EQ(survey.count(), 1);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// "UNDO" follows the record the program holds for the window's set and year: enabled after a
+// repair in this window or at load when one is held, and disabled once an undo ended it.
+TEST_F(MainWindowTest, UndoKeyIsEnabledOnlyWhileARecordIsHeldAndRunsTheUndo)
+{
+    MainWindow& window = openWindow();
+    auto* toolbar = window.findChild<QToolBar*>(u"Toolbar1"_s);
+    QAction* undo = toolbar->findChild<QAction*>(u"UNDO"_s);
+    auto* undoButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(undo));
+    EXPECT_FALSE(undo->isEnabled());
+    window.onToolbarKey(u"UNDO"_s);
+    EXPECT_EQ(undos, 0) << "a disabled key does nothing";
+
+    showValues(u"2008-05-31"_s, u"4"_s, u"3"_s, u"4"_s);
+    button(u"cmdRepair"_s).click();
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_TRUE(undo->isEnabled());
+
+    undoEndsTheRecord = false;  // a refused or failed undo keeps the record
+    undoButton->click();
+    EXPECT_EQ(undos, 1);
+    EXPECT_TRUE(undo->isEnabled());
+    undoEndsTheRecord = true;
+    undoButton->click();
+    EXPECT_EQ(undos, 2);
+    EXPECT_FALSE(undo->isEnabled());
 }
 
 TEST_F(MainWindowTest, LoginKeyAsksToLogInAgain)

@@ -10,10 +10,12 @@
 #include "repair/repair_fa.h"
 #include "repair/ui/backup_window.h"
 #include "repair/ui/set_month_window.h"
+#include "repair/undo_repair.h"
 #include "shared/ui/qt_compat.h"
 #include "support/standin_fixture.h"
 #include "window_test.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -246,6 +248,57 @@ TEST_F(WindowsWithServerTest, RepairRunsThroughTheMonthAndBackupWindowsAndChange
               DbValue("4"));
     EXPECT_EQ(standin.readValue("select bflag_FA from GL_mend where iperiod=3", "QMDATA_001_2008"),
               DbValue("1"));
+}
+
+// "UNDO" follows the record of the set and year shown: enabled after the repair, disabled for
+// another year, enabled again after 登陆 back, and its undo puts the values back.
+TEST_F(WindowsWithServerTest, UndoIsOfferedForTheRepairedSetAndYearOnlyAndPutsTheValuesBack)
+{
+    QPointer<MainWindow> mainWindow = openMainWindow(u"[001]"_s, u"2008"_s);
+    ASSERT_FALSE(mainWindow.isNull());
+    const auto undoKey = [&] { return mainWindow->findChild<QAction*>(u"UNDO"_s); };
+    EXPECT_FALSE(undoKey()->isEnabled());
+    const auto monthAnswer = answerNextModal<SetMonthWindow>([](SetMonthWindow& month) {
+        month.findChild<QComboBox*>(u"cobMonth"_s)->setCurrentText(u"3"_s);
+        month.findChild<QPushButton*>(u"cmdSet"_s)->click();
+    });
+    const auto backupAnswer = answerNextModal<BackupWindow>([](BackupWindow& backup) {
+        backup.findChild<QCheckBox*>(u"Check1"_s)->click();
+        backup.findChild<QPushButton*>(u"OKButton"_s)->click();
+    });
+    mainWindow->findChild<QPushButton*>(u"cmdRepair"_s)->click();
+    ASSERT_EQ(messages.texts().back(), kRepairSucceededMessage);
+    EXPECT_TRUE(undoKey()->isEnabled());
+
+    const auto logInAgain = [&](const QString& year) {
+        mainWindow->onToolbarKey(u"LOGIN"_s);
+        processDeletions();
+        ASSERT_EQ(visibleWindows<LoginWindow>().size(), 1);
+        login_ = visibleWindows<LoginWindow>().front();
+        showActive(*login_);
+        box(u"txtServer"_s).setText(QString::fromStdString(standin.serverText()));
+        box(u"txtPass"_s).setText(QString::fromStdString(std::string(kStandinSaPassword)));
+        box(u"txtPass"_s).setFocus();
+        QTest::keyClick(&box(u"txtPass"_s), Qt::Key_Tab);
+        mainWindow = openMainWindow(u"[001]"_s, year);
+        ASSERT_FALSE(mainWindow.isNull());
+    };
+    logInAgain(u"2009"_s);
+    EXPECT_FALSE(undoKey()->isEnabled()) << "another year";
+    logInAgain(u"2008"_s);
+    ASSERT_TRUE(undoKey()->isEnabled()) << "back to the repaired set and year";
+
+    messages.clear();
+    messages.answer({MessageAnswer::Yes});
+    mainWindow->onToolbarKey(u"UNDO"_s);
+    EXPECT_EQ(messages.texts().back(), kUndoSucceededMessage);
+    EXPECT_FALSE(undoKey()->isEnabled());
+    EXPECT_EQ(
+        standin.readValue("select cValue from AccInformation where cSysID='FA' and cName='dWritableDate'",
+                          "QMDATA_001_2008"),
+        DbValue("2008-03-15"));
+    EXPECT_EQ(standin.readValue("select bflag_FA from GL_mend where iperiod=3", "QMDATA_001_2008"),
+              DbValue("0"));
 }
 
 TEST_F(WindowsWithServerTest, CancelledBackupSendsNothingAndTheNextRepairSkipsTheMonthWindow)

@@ -6,6 +6,7 @@
 #include "period/ui/main_window.h"
 #include "repair/repair_fa.h"
 #include "repair/ui/modal_repair_windows.h"
+#include "repair/undo_repair.h"
 #include "shared/handler_guard.h"
 #include "shared/ui/text_conversion.h"
 #include "survey/ui/survey_window.h"
@@ -44,13 +45,24 @@ LoginWindow& Navigator::showLoginWindow()
 
 bool Navigator::showMainWindowInsteadOf(QWidget& previous)
 {
-    const RepairContext repair{context_.state, context_.connection, dates_, context_.messages};
+    const RepairContext repair{context_.state, context_.connection, dates_, context_.messages,
+                               &context_.repairRecords};
     const auto runRepair = [repair](QWidget& owner, const PeriodState& shown) {
         ModalRepairWindows windows(&owner, repair);
         runRepairFlow(shown, windows, repair);
     };
+    // The window's account set and year are those of the state while it is shown.
+    const MainWindow::UndoRepair undoRepair{
+        [this] {
+            return context_.repairRecords.find(context_.connection.server(), context_.state.accountId,
+                                               context_.state.fiscalYear) != nullptr;
+        },
+        [this] {
+            undoLastRepair(context_.connection, context_.messages, context_.repairRecords,
+                           context_.state.accountId, context_.state.fiscalYear);
+        }};
     auto window = std::make_unique<MainWindow>(context_.connection, context_.state, context_.messages, dates_,
-                                               runRepair);
+                                               runRepair, undoRepair);
     switch (window->load()) {
         case MainWindow::Load::Failed:  // told the user; the previous window stays
             return false;

@@ -40,12 +40,13 @@ QLabel* addValueLabel(QWidget& window, const QString& name, const QString& text,
 }  // namespace
 
 MainWindow::MainWindow(DbConnection& connection, AppState& state, Messages& messages,
-                       const RegionalDates& dates, RunRepair runRepair)
+                       const RegionalDates& dates, RunRepair runRepair, UndoRepair undoRepair)
     : connection_(connection),
       state_(state),
       messages_(messages),
       dates_(dates),
-      runRepair_(std::move(runRepair))
+      runRepair_(std::move(runRepair)),
+      undoRepair_(std::move(undoRepair))
 {
     setUpWindow(*this, Qt::Window, u"frmMain"_s, u"固定资产菜单恢复工具"_s, u":/pictures/main_icon.png"_s);
     setBackgroundColour(*this, captionTextColour());
@@ -102,11 +103,15 @@ void MainWindow::buildToolbar()
         {u"REP"_s, u"修复"_s, u":/pictures/toolbar_repair.png"_s},
         {u"EXIT"_s, u"退出"_s, u":/pictures/toolbar_exit.png"_s},
         {u"ALL"_s, u"全部检测"_s, u":/pictures/toolbar_check_all.png"_s},
+        {u"UNDO"_s, u"撤销修复"_s, u":/pictures/toolbar_undo.png"_s},
     };
     for (const ToolbarButton& button : buttons) {
         QAction* action = toolbar_->addAction(QIcon(button.picture), button.caption);
         action->setObjectName(button.key);
+        if (button.key == u"UNDO")
+            undoAction_ = action;
     }
+    refreshUndo();
     connect(toolbar_, &QToolBar::actionTriggered, this,
             [this](QAction* action) { onToolbarKey(action->objectName()); });
 }
@@ -142,6 +147,7 @@ MainWindow::Load MainWindow::load()
     });
     if (!read)
         return Load::Failed;
+    refreshUndo();
     return valueMissing ? Load::ValueMissing : Load::Done;
 }
 
@@ -157,6 +163,8 @@ void MainWindow::onToolbarKey(const QString& key)
         emit exitRequested();
     else if (key == u"ALL")
         emit surveyRequested();
+    else if (key == u"UNDO")
+        undo();
 }
 
 PeriodState MainWindow::shownState() const
@@ -199,6 +207,20 @@ void MainWindow::repair()
         if (checkShownValues())
             runRepair_(*this, shownState());
     });
+    refreshUndo();
+}
+
+void MainWindow::undo()
+{
+    if (!undoAction_->isEnabled())
+        return;
+    runHandler(messages_, [this] { undoRepair_.run(); });
+    refreshUndo();
+}
+
+void MainWindow::refreshUndo()
+{
+    undoAction_->setEnabled(undoRepair_.available && undoRepair_.available());
 }
 
 }  // namespace famenu

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QLineEdit;
 class QToolBar;
 
@@ -25,11 +26,18 @@ public:
     // window's own check of them has found something; the repair's windows belong to owner.
     // Given from outside, so that this window knows none of them.
     using RunRepair = std::function<void(QWidget& owner, const PeriodState& shown)>;
+    // The undo of the last repair, given from outside like the repair: whether the program
+    // holds a record for the account set and year shown, and the undo with its question.
+    // Empty functions: the toolbar's "UNDO" stays disabled.
+    struct UndoRepair {
+        std::function<bool()> available;
+        std::function<void()> run;
+    };
 
     // connection: where the values are read; state: the account set and year read, and where
     // the start month goes and the chosen month is cleared.
     MainWindow(DbConnection& connection, AppState& state, Messages& messages, const RegionalDates& dates,
-               RunRepair runRepair);
+               RunRepair runRepair, UndoRepair undoRepair = {});
 
     enum class Load { Done, Failed, ValueMissing };
     // Reads the period values into the boxes and clears the chosen month. Failed: the failure
@@ -38,7 +46,8 @@ public:
     Load load();
 
     // The toolbar's buttons act on their key: "LOGIN", "CHECK", "REP", "EXIT", and after them
-    // "ALL", the check of every account set and year.
+    // "ALL", the check of every account set and year, and "UNDO", the undo of the last repair
+    // while it is enabled.
     void onToolbarKey(const QString& key);
 
     // The outcome of the last check: a finding was reported.
@@ -65,13 +74,18 @@ private:
     bool checkShownValues();
     void check();
     void repair();
+    void undo();
+    // "UNDO" is enabled exactly while the program holds a record for the account set and year.
+    void refreshUndo();
 
     DbConnection& connection_;
     AppState& state_;
     Messages& messages_;
     const RegionalDates& dates_;
     RunRepair runRepair_;
+    UndoRepair undoRepair_;
     QToolBar* toolbar_ = nullptr;
+    QAction* undoAction_ = nullptr;
     QLineEdit* txtdStartDate_ = nullptr;
     QLineEdit* lblFANewDate_ = nullptr;
     QLineEdit* lblCloseM_ = nullptr;

@@ -17,6 +17,7 @@ CLOSED_MONTH_GAP = "最新可修改月份-最新已结账月份<>1，请修复�
 NO_FINDING = "该账套固定资产日期信息没有错误，不用修复！"
 REPAIR_QUESTION = "您确定要进行固定资产菜单修复吗？"
 REPAIR_SUCCEEDED = "固定资产菜单修复已成功，请重新登陆W7！"
+UNDO_SUCCEEDED = "固定资产菜单修复已撤销，请重新登陆W7！"
 BACKUP_CHECK = "已确认做好数据备份"
 BACKUP_NOW = "立即备份…"
 BACKUP_FILES = "备份文件（服务器上的完整路径）："
@@ -76,16 +77,29 @@ def repair_with_month_3(written_date=LINUX_WRITTEN_DATE):
 
 REPAIR_WITH_MONTH_3 = repair_with_month_3()
 
+# What the repair reads in its transaction before statement 1, for its undo; the repair adds the
+# ids statement 8 would add, the undo the rows it added.
+RECORD_READ = (
+    "select iModiPeri from QMSYSTEM..ua_account_sub with (updlock) where cacc_id=001 and iyear=2008 "
+    "and csub_id='FA'\n"
+    "select cName, cValue from AccInformation with (updlock) where cSysID='fa' and (cName='dWritableDate' "
+    "or cName='iLastPeriod' or cName='iLastSendDeprPeriod') order by cName\n"
+    "select iperiod, bflag_FA from GL_mEnd with (updlock) order by iperiod")
+ADDED_MODELS_READ = "select sid from fa_models with (updlock, holdlock) where sid<>0 order by sid"
+MONTH_ROWS_READ = "select sModelID from fa_VtsObject with (updlock, holdlock) where imonth=3 order by sModelID"
+
 
 def scenario_a_requests(written_date=LINUX_WRITTEN_DATE):
     """Every request of the repair session, in order. Nothing goes out before the repair
     question's Yes: the question lists the top-up with its condition instead of reading the
-    month table. The repair runs in one transaction and reads the table there; the driver's
+    month table. The repair runs in one transaction, reads there first what it changes, and
+    reads the month table there; the driver's
     rollback after the commit is how FreeTDS switches autocommit back on and finds nothing
     left to undo."""
     return ([("sql", s) for s in LOGIN_LISTS + [USE_ACCOUNT_DATABASE] + SIX_READS] +
-            [("tm", "begin")] +
-            [("sql", s) for s in repair_with_month_3(written_date)] + [("tm", "commit"), ("tm", "rollback")])
+            [("tm", "begin"), ("sql", RECORD_READ + "\n" + ADDED_MODELS_READ)] +
+            [("sql", s) for s in repair_with_month_3(written_date)] +
+            [("tm", "commit"), ("tm", "rollback")])
 
 
 def server_backup_patterns(system_file, account_file):

@@ -31,9 +31,10 @@ def repair_with_month_3(session, program):
     return check_and_repair_with_month_3(session, program, main, run)
 
 
-def check_and_repair_with_month_3(session, program, main, run, backup=None):
+def check_and_repair_with_month_3(session, program, main, run, backup=None, month="3", leave=True):
     """From the main window of account set 001, 2008: 检测, 修复 with month 3, 退出. backup:
-    what the user does in the backup window (default: ticks the box and confirms)."""
+    what the user does in the backup window (default: ticks the box and confirms); month: the
+    month chosen instead; leave=False: the main window stays open."""
     user, screen = session.user, session.screen
     run.values_before = user.shown_values(main)
 
@@ -42,7 +43,7 @@ def check_and_repair_with_month_3(session, program, main, run, backup=None):
 
     user.press(main, "修复")
     run.repair_messages = [user.answer("确定").text for _ in range(2)]
-    month_window, run.month_preselected = user.choose_month("3")
+    month_window, run.month_preselected = user.choose_month(month)
     run.repair_messages.append(user.answer("是", expected.MONTH_QUESTION_TITLE).text)
     screen.wait_gone(month_window)
     question = user.answer("是", expected.APP_TITLE)
@@ -52,6 +53,8 @@ def check_and_repair_with_month_3(session, program, main, run, backup=None):
     run.repair_messages.append(user.answer("确定").text)
 
     run.peak_rss_kib = program.peak_rss_kib()
+    if not leave:
+        return run
     user.press(main, "退出")
     run.exit_code = program.wait_for_exit(EXIT_TIMEOUT)
     return run
@@ -80,3 +83,26 @@ def survey_then_open_the_first_row(session, main):
     screen.wait_gone(survey)
     screen.wait_gone(main)
     return screen.window(expected.MAIN_TITLE), survey_run
+
+
+@dataclass
+class UndoRun:
+    """What the user saw while taking the last repair back with 撤销修复."""
+    question: str = ""
+    requests_at_question: int = 0
+    message: str = ""
+    enabled_after: bool = True
+
+
+def undo_last_repair(session, main):
+    """The toolbar's 撤销修复, 是 to its question, 确定 to how it ended."""
+    user, screen = session.user, session.screen
+    undo = UndoRun()
+    screen.click(main.find("push button", "撤销修复"))
+    question = screen.message(expected.APP_TITLE)
+    undo.question = question.text
+    undo.requests_at_question = len(session.standin.requests())
+    screen.answer(question, "是")
+    undo.message = user.answer("确定").text
+    undo.enabled_after = main.find("push button", "撤销修复").has_state("ENABLED")
+    return undo

@@ -19,6 +19,8 @@ BACKUP_TIMEOUT = 120
 # The main window's fifth toolbar button, 全部检测, after the four two-character ones (its place
 # as drawn under Wine), and the survey window's first row, below the table's header.
 MAIN_SURVEY_BUTTON = (2760, 0, 780, 570)
+# The sixth, 撤销修复, as wide as 全部检测 (four characters too) and right after it.
+MAIN_UNDO_BUTTON = (3540, 0, 780, 570)
 SURVEY_SIZE, SURVEY_FIRST_ROW, SURVEY_CLOSE = (12000, 7200), (240, 450, 1500, 150), (10560, 6480, 1095, 375)
 SURVEY_READS = 1 + 7 + 3 * 7  # of the sample data: the account list, each set's years, three reads a year
 
@@ -71,13 +73,14 @@ class WineUser:
         for _ in range(2):
             self.x.answer_message(expected.APP_TITLE)
 
-    def choose_month_3(self, main):
-        """修复 up to the month window, 3 chosen and set; the month window."""
+    def choose_month_3(self, main, steps_down=1):
+        """修复 up to the month window, 3 chosen and set; the month window. steps_down: how far
+        below the month shown (2) the month chosen instead lies."""
         main.click(MAIN_REPAIR)
         self.answer_findings()
         month = self.x.window(expected.MONTH_TITLE)
         month.click(MONTH_LIST)  # the list opens on the month shown (2); one down is 3
-        month.keys("Down", "Return")
+        month.keys(*(["Down"] * steps_down), "Return")
         return month
 
     def survey_and_open_the_first_row(self, main, requests):

@@ -62,6 +62,8 @@ const ErrorCase kCases[] = {
     {"DROP DATABASE Shop", 3702, 16, "Cannot drop database \"Shop\" because it is currently in use."},
     {"DROP DATABASE master", 3708, 16, ""},
     {"SELECT 1 /* never closed", 113, 15, ""},
+    {"SELECT id FROM Item WITH (UPDLOCK, FASTEST)", 321, 15,
+     "FASTEST is not a recognized table hints option."},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* out)

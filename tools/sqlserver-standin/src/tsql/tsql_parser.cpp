@@ -25,6 +25,12 @@ constexpr std::string_view kIgnoredOnOffOptions[] = {
     "QUOTED_IDENTIFIER", "XACT_ABORT",        "ANSI_DEFAULTS",
 };
 
+// Table hints about locks, which the engine's one lock per transaction already satisfies.
+constexpr std::string_view kAcceptedTableHints[] = {
+    "UPDLOCK",  "HOLDLOCK", "ROWLOCK",      "PAGLOCK",        "TABLOCK",
+    "TABLOCKX", "XLOCK",    "SERIALIZABLE", "REPEATABLEREAD",
+};
+
 constexpr int kMaximumNesting = 200;
 
 bool isReserved(const Token& token)
@@ -207,11 +213,35 @@ private:
     {
         TableRef table{objectName(), std::nullopt};
         const bool explicitAlias = acceptKeyword("AS");
-        if (atName())
+        if (atName() && !atTableHints())
             table.alias = name();
         else if (explicitAlias)
             fail();
+        tableHints();
         return table;
+    }
+
+    bool atTableHints() const { return isKeyword(peek(), "WITH") && isSymbol(peek(1), "("); }
+
+    // WITH (UPDLOCK, HOLDLOCK): accepted and otherwise ignored, since a session's transaction
+    // holds the whole engine until it ends, which is more than any of these locks asks for.
+    void tableHints()
+    {
+        if (!atTableHints())
+            return;
+        advance();
+        advance();
+        do {
+            if (peek().kind != TokenKind::Word)
+                fail();
+            const Token& hint = advance();
+            bool known = false;
+            for (std::string_view lock : kAcceptedTableHints)
+                known = known || isKeyword(hint, lock);
+            if (!known)
+                throw TsqlError(serverError(321, 15, hint.text + " is not a recognized table hints option."));
+        } while (acceptSymbol(","));
+        expectSymbol(")");
     }
 
     InsertStatement insert()
