@@ -145,7 +145,8 @@ class EndToEndTest(BackupProof, unittest.TestCase):
         program = self.session.start_program()
         self.user.leave_welcome()
         login = self.user.type_server_and_password(self.standin.server_text, "not the password")
-        self.assertIn("Login failed", self.user.answer("确定", expected.APP_TITLE).text)
+        # The server's own words reach the user (a Chinese server's: 用户 'sa' 登录失败。).
+        self.assertIn("登录失败", self.user.answer("确定", expected.APP_TITLE).text)
 
         self.assertEqual([w.name for w in self.screen.windows()], [expected.LOGIN_TITLE])
         account, year = self.user.lists(login)

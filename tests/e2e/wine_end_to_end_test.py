@@ -16,7 +16,7 @@ from famenu_e2e import expected
 from famenu_e2e.backup_proof import BackupProof, account_set_as_stored, paths_from_history
 from famenu_e2e.editions import edition_of
 from famenu_e2e.processes import Processes, wait_until
-from famenu_e2e.session import SharedDesktop, sample_scripts
+from famenu_e2e.session import CHINESE, SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
 from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package
 from famenu_e2e.wine_user import (BACKUP_GROWN_SIZE, BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE,
@@ -51,7 +51,7 @@ class WineEndToEndTest(BackupProof, unittest.TestCase):
         self.addCleanup(self.processes.close)
         self.folder = tempfile.mkdtemp(prefix="run-", dir=self.shared.desktop.folder)
         self.standin = Standin(self.processes, self.standin_path, sample_scripts(self.source_dir), SA_PASSWORD,
-                               self.folder)
+                               self.folder, language=CHINESE)
         self.addCleanup(self.standin.stop)  # before the processes go: its exit status counts
         self.user = WineUser(self.x, self.standin, SA_PASSWORD)
 

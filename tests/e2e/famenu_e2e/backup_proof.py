@@ -6,8 +6,9 @@ import os
 from . import expected
 
 ACCOUNT_DATABASE = "QMDATA_001_2008"
-# The server's time, two backups, two verifications, two paths from the history.
+# The server's time, two backups, two paths from the history, two verifications of those paths.
 BACKUP_REQUESTS = 7
+_HISTORY_READS = slice(3, 5)
 
 
 def account_set_as_stored(standin):
@@ -30,7 +31,7 @@ def backup_requests(requests):
 def paths_from_history(standin, requests):
     """The two files' full paths, read from the server's history by the program's own two
     queries, run again by a plain client."""
-    history = [text for _, text in backup_requests(requests)[-2:]]
+    history = [text for _, text in backup_requests(requests)[_HISTORY_READS]]
     return [standin.query(query)[0][0] for query in history]
 
 
@@ -39,7 +40,7 @@ class BackupProof:
 
     def assert_backup_sent_before_the_repair(self, requests, system_path, account_path):
         begin = requests.index(("tm", "begin"))
-        patterns = expected.server_backup_patterns(os.path.basename(system_path), os.path.basename(account_path))
+        patterns = expected.server_backup_patterns(system_path, account_path)
         sent = backup_requests(requests)
         self.assertEqual(len(sent), len(patterns))
         for (kind, text), pattern in zip(sent, patterns):
