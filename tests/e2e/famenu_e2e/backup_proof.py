@@ -8,7 +8,6 @@ from . import expected
 ACCOUNT_DATABASE = "QMDATA_001_2008"
 # The server's time, two backups, two paths from the history, two verifications of those paths.
 BACKUP_REQUESTS = 7
-_HISTORY_READS = slice(3, 5)
 
 
 def account_set_as_stored(standin):
@@ -28,11 +27,14 @@ def backup_requests(requests):
     return requests[begin - BACKUP_REQUESTS:begin]
 
 
-def paths_from_history(standin, requests):
-    """The two files' full paths, read from the server's history by the program's own two
-    queries, run again by a plain client."""
-    history = [text for _, text in backup_requests(requests)[_HISTORY_READS]]
-    return [standin.query(query)[0][0] for query in history]
+def paths_from_label(text):
+    """The two full paths as the window's label names them: a heading, then QMSYSTEM：… and
+    QMDATA_001_2008：…."""
+    lines = text.splitlines()
+    names = [line.split("：")[0] for line in lines[1:]]
+    if names != ["QMSYSTEM", ACCOUNT_DATABASE]:
+        raise AssertionError(f"the label names {names}: {text!r}")
+    return [line.split("：", 1)[1] for line in lines[1:]]
 
 
 class BackupProof:
