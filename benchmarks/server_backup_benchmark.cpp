@@ -197,10 +197,7 @@ void BackupWindowRepaintsWhileACancelWaits(benchmark::State& state)
     state.counters["longest_gap_ms"] = longest;
     emptyBackupFolder(standin);
 }
-BENCHMARK(BackupWindowRepaintsWhileACancelWaits)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BackupWindowRepaintsWhileACancelWaits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace famenu::bench

@@ -21,7 +21,8 @@ constexpr std::array kWordings = {
     Wording{208, "Invalid object name '%1'.", "对象名 '%1' 无效。"},
     Wording{911, "Database '%1' does not exist. Make sure that the name is entered correctly.",
             "数据库 '%1' 不存在。请确保正确地输入了该名称。"},
-    Wording{2714, "There is already an object named '%1' in the database.", "数据库中已存在名为 '%1' 的对象。"},
+    Wording{2714, "There is already an object named '%1' in the database.",
+            "数据库中已存在名为 '%1' 的对象。"},
     Wording{3013, "%1 is terminating abnormally.", "%1 正在异常终止。"},
     Wording{3014, "%1 successfully processed %2 pages in %3 seconds (%4 MB/sec).",
             "%1 成功处理了 %2 页，花费 %3 秒(%4 MB/秒)。"},
@@ -37,21 +38,26 @@ constexpr std::array kWordings = {
             "无法打开备份设备 '%1'。出现操作系统错误 %2(%3)。"},
     Wording{3202, "Write on \"%1\" failed: %2(%3).", "在 \"%1\" 上写入失败: %2(%3)。"},
     Wording{3211, "%1 percent processed.", "已处理百分之 %1。"},
-    Wording{3241, "The media family on device '%1' is incorrectly formed. SQL Server cannot process this media family.",
-            "设备 '%1' 上的介质簇的格式不正确。SQL Server 无法处理此介质簇。"},
+    Wording{
+        3241,
+        "The media family on device '%1' is incorrectly formed. SQL Server cannot process this media family.",
+        "设备 '%1' 上的介质簇的格式不正确。SQL Server 无法处理此介质簇。"},
     Wording{3242, "The file on device '%1' is not a valid Microsoft Tape Format backup set.",
             "设备 '%1' 上的文件不是有效的 Microsoft 磁带格式备份集。"},
     Wording{3262, "The backup set on file %1 is valid.", "文件 %1 上的备份集有效。"},
-    Wording{3266,
-            "The backup data at the end of \"%1\" is incorrectly formatted. Backup sets on the media might be "
-            "damaged and unusable.",
-            "\"%1\" 末尾的备份数据格式不正确。介质上的备份集可能已损坏，无法使用。"},
+    Wording{
+        3266,
+        "The backup data at the end of \"%1\" is incorrectly formatted. Backup sets on the media might be "
+        "damaged and unusable.",
+        "\"%1\" 末尾的备份数据格式不正确。介质上的备份集可能已损坏，无法使用。"},
     Wording{4035, "Processed %1 pages for database '%2', file '%3' on file %4.",
             "已为数据库 '%2'，文件 '%3' (位于文件 %4 上)处理了 %1 页。"},
     Wording{4060, "Cannot open database \"%1\" requested by the login. The login failed.",
             "无法打开登录所请求的数据库 \"%1\"。登录失败。"},
-    Wording{4208, "The media name '%1' does not match the name '%2' of the media on device '%3'. The media was not written.",
-            "介质名称 '%1' 与设备 '%3' 上的介质名称 '%2' 不匹配。未写入介质。"},
+    Wording{
+        4208,
+        "The media name '%1' does not match the name '%2' of the media on device '%3'. The media was not written.",
+        "介质名称 '%1' 与设备 '%3' 上的介质名称 '%2' 不匹配。未写入介质。"},
     Wording{5701, "Changed database context to '%1'.", "已将数据库上下文更改为 '%1'。"},
     Wording{8134, "Divide by zero error encountered.", "遇到以零作除数错误。"},
     Wording{18456, "Login failed for user '%1'.", "用户 '%1' 登录失败。"},
@@ -118,7 +124,8 @@ std::string wordedIn(MessageLanguage language, const ServerMessage& message)
     static const std::vector<CompiledWording> wordings = compile();
     for (const CompiledWording& compiled : wordings) {
         std::smatch match;
-        if (compiled.wording->number != message.number || !std::regex_match(message.text, match, compiled.english))
+        if (compiled.wording->number != message.number ||
+            !std::regex_match(message.text, match, compiled.english))
             continue;
         std::string out;
         const std::string_view chinese = compiled.wording->chinese;
