@@ -193,6 +193,17 @@ std::string ServerBackup::pathFromHistory(const Names& names)
     return *result.value(0, "physical_device_name");
 }
 
+bool ServerBackup::recordedInHistory(const Names& names)
+{
+    try {
+        const ResultSet result = connection_.query(backupHistoryQuery(names.database, names.setName));
+        return result.rowCount() > 0;
+    } catch (const DbError&) {
+        // Unknown: the failure's text stays with what the run knew for certain.
+        return false;
+    }
+}
+
 BackupFiles ServerBackup::run(const BackupProgressHandler& onProgress)
 {
     const std::string system(kSystemDatabase);
@@ -241,6 +252,10 @@ BackupFiles ServerBackup::run(const BackupProgressHandler& onProgress)
     } catch (const DbError& error) {
         const bool cancelled = cancelled_ || error.sqlState() == "HY008";
         // A cancel that came after the server had finished the backup leaves its file written.
+        // The driver drops what the server sent after the cancel, its word that the backup was
+        // done with it: the server's history then says whether it was.
+        if (writing != nullptr && cancelled && !outcome.done)
+            outcome.done = recordedInHistory(writing == &systemNames->file ? *systemNames : *accountNames);
         if (writing != nullptr && outcome.done) {
             if (writing == &systemNames->file)
                 systemWritten = true;

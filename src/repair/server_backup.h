@@ -112,6 +112,8 @@ private:
     void runReporting(const std::string& sql, int fromPercent, const std::string& step,
                       const BackupProgressHandler& onProgress, int doneMessage, Outcome& outcome);
     std::string pathFromHistory(const Names& names);
+    // After a cancel: whether the server finished this backup all the same. Never throws.
+    bool recordedInHistory(const Names& names);
 
     DbConnection& connection_;
     std::string accountDatabase_;

@@ -280,6 +280,31 @@ TEST_F(ServerBackupTest, ACancelBetweenTheTwoBackupsSendsNoSecondBackup)
         EXPECT_FALSE(batch.starts_with("BACKUP DATABASE [QMDATA")) << batch;
 }
 
+// The cancel reaches the server after its last progress message, when the file is whole: the
+// driver drops the rest of the reply, the server's word that the backup is done with it.
+TEST_F(ServerBackupTest, ACancelAfterTheServerFinishedTheBackupSaysItsFileWasWritten)
+{
+    std::optional<BackupFailure> failure;
+    try {
+        backup.run([&](const BackupProgress& progress) {
+            if (progress.step == "正在备份 QMSYSTEM…" && progress.percent == 25)
+                backup.cancel();
+        });
+    } catch (const BackupFailure& caught) {
+        failure = caught;
+    }
+    ASSERT_TRUE(failure) << "the cancel was lost";
+    const std::string text = failure->what();
+    EXPECT_TRUE(failure->cancelled());
+    const std::filesystem::path folder = standin.server().backupFolder();
+    ASSERT_TRUE(std::filesystem::exists(folder));
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_NE(text.find("已备份到服务器上的文件 " + entry.path().filename().string()), std::string::npos)
+            << text;
+    }
+    EXPECT_NE(text.find("QMDATA_001_2008 没有备份"), std::string::npos) << text;
+}
+
 TEST_F(ServerBackupTest, ACancelBeforeTheRunStartsEndsItAndForgetCancelLetsTheNextRun)
 {
     backup.cancel();

@@ -198,9 +198,11 @@ TEST_F(BackupNowTest, ATickByHandStaysThroughAFailingBackup)
     });
 }
 
-// Esc straight after the press, before the backup's thread has done anything.
+// Esc straight after the press, before the backup's thread has done much, if anything. The
+// server's time comes late, so that the cancel surely lands before the first backup.
 TEST_F(BackupNowTest, AnEscapeInTheFirstMillisecondsCancelsTheBackup)
 {
+    standin.delayWhen("^SELECT GETDATE", std::chrono::milliseconds(1000));
     showAnd([&](BackupWindow& window) {
         child<QPushButton>(window, u"cmdBackupNow"_s).click();
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -209,9 +211,11 @@ TEST_F(BackupNowTest, AnEscapeInTheFirstMillisecondsCancelsTheBackup)
         child<QPushButton>(window, u"CancelButton"_s).click();
     });
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_NE(messages.shown().front().text.find("备份已取消"), std::string::npos)
-        << messages.shown().front().text;
+    const std::string& text = messages.shown().front().text;
+    EXPECT_NE(text.find("备份已取消"), std::string::npos) << text;
+    EXPECT_NE(text.find("都没有备份"), std::string::npos) << text;
     EXPECT_TRUE(backupFiles().empty());
+    EXPECT_FALSE(sent("BACKUP"));
 }
 
 enum class CancelBy { ProgressAreaButton, Escape, CloseBox };
