@@ -164,5 +164,40 @@ BENCHMARK(BackupWindowRepaintsWhileTheBackupRuns)
     ->UseRealTime()
     ->Iterations(1);
 
+// The driver's cancel may wait for the call it ends (unixODBC's SQLCancel does): the window
+// must go on repainting from the press of 取消 until the backup has ended.
+void BackupWindowRepaintsWhileACancelWaits(benchmark::State& state)
+{
+    testing::StandinFixture& standin = standinWith200MbAccountDatabase();
+    DbConnection connection;
+    openOn(standin, connection);
+    testing::ScriptedMessages messages;
+    double longest = 0;
+    for (auto _ : state) {
+        emptyBackupFolder(standin);
+        BackupWindow window(nullptr, connection, kAccountDatabase, messages);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        auto* bar = window.findChild<QProgressBar*>(QStringLiteral("prgBackup"));
+        window.findChild<QPushButton*>(QStringLiteral("cmdBackupNow"))->click();
+        if (!QTest::qWaitFor([&] { return bar->value() > 30 || !messages.shown().empty(); }, 600000) ||
+            !messages.shown().empty()) {
+            state.SkipWithError("the backup did not get under way");
+            break;
+        }
+        RepaintClock clock(*bar);
+        window.findChild<QPushButton*>(QStringLiteral("cmdBackupCancel"))->click();
+        if (!QTest::qWaitFor([&] { return !messages.shown().empty(); }, 600000)) {
+            state.SkipWithError("the cancel did not end the backup");
+            break;
+        }
+        longest = std::max(longest, clock.longestGapMs());
+        messages.clear();
+    }
+    state.counters["longest_gap_ms"] = longest;
+    emptyBackupFolder(standin);
+}
+BENCHMARK(BackupWindowRepaintsWhileACancelWaits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 }  // namespace famenu::bench

@@ -81,14 +81,15 @@ export FAMENU_WINE_TEST_SERVER="${address%:*},${address##*:}" FAMENU_WINE_TEST_S
 # of its own (their tests repair), for the checks of what crosses the wire and of every
 # release: FAMENU_WINE_TEST_SERVER_OFF, _LOGIN and _REQUIRED; _2000 ... _2019; _DROP,
 # which cuts the connection at the survey's first read of QMDATA_003_2010; and _SLOWBACKUP,
-# whose backup of QMSYSTEM takes 20 seconds, for a cancel in the middle.
+# whose backup of QMSYSTEM takes 20 seconds, for a cancel in the middle, and which words its
+# messages as a Chinese server does: the cancel waits for progress read by number.
 settings=(off login required 2000 2005 2008 2012 2019 drop slowbackup)
 declare -A setting_pids
 for setting in "${settings[@]}"; do
   case $setting in
     [0-9]*) option=(--server-version "$setting") ;;
     drop) option=(--drop QMDATA_003_2010) ;;
-    slowbackup) option=(--delay '^BACKUP DATABASE \[QMSYSTEM=20000') ;;
+    slowbackup) option=(--delay '^BACKUP DATABASE \[QMSYSTEM=20000' --language 简体中文) ;;
     *) option=(--encryption "$setting") ;;
   esac
   start_standin "$standin" "$work/standin-$setting" --listen 127.0.0.1:0 --sa-password "$password" "${option[@]}"

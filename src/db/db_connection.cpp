@@ -21,7 +21,8 @@ struct DbConnection::Impl {
     // What executeReporting runs, for cancel() from another thread.
     std::mutex runningMutex;
     SQLHSTMT running = SQL_NULL_HSTMT;
-    bool cancelled = false;
+    bool cancelled = false;        // cancel() came while `running` ran
+    bool cancelRequested = false;  // until forgetCancel()
 
     SQLHDBC dbc() const { return connection.get(); }
 
@@ -63,11 +64,15 @@ struct DbConnection::Impl {
         return statement;
     }
 
-    void setRunning(SQLHSTMT statement)
+    // False when a cancel came first: the statement must not start.
+    bool setRunning(SQLHSTMT statement)
     {
         const std::lock_guard lock(runningMutex);
+        if (cancelRequested)
+            return false;
         running = statement;
         cancelled = false;
+        return true;
     }
 
     // True when cancel() came while it ran.
@@ -179,8 +184,9 @@ void DbConnection::executeReporting(std::string_view sql, const NoticeHandler& o
     odbc::WideString text = odbc::toWide(sql);
     SQLRETURN rc = SQL_ERROR;
     bool cancelled = false;
+    if (!impl_->setRunning(statement.get()))
+        throw DbError("操作已取消。\nThe operation was cancelled.", "HY008", 0);
     {
-        impl_->setRunning(statement.get());
         struct Running {
             Impl& impl;
             bool& cancelled;
@@ -199,17 +205,29 @@ void DbConnection::executeReporting(std::string_view sql, const NoticeHandler& o
     // A cancel between two results may end the reply without an error: it is still no success.
     if (cancelled)
         throw DbError("操作已取消。\nThe operation was cancelled.", "HY008", 0);
-    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
-        throw odbc::diagnosticError(SQL_HANDLE_STMT, statement.get(), "SQLExecDirectW");
+    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) {
+        const std::vector<odbc::DiagnosticRecord> records =
+            odbc::diagnosticRecords(SQL_HANDLE_STMT, statement.get());
+        for (const odbc::DiagnosticRecord& record : records)
+            onNotice({record.nativeError, record.text});
+        throw odbc::errorFromRecords(records, "SQLExecDirectW");
+    }
 }
 
 void DbConnection::cancel()
 {
     const std::lock_guard lock(impl_->runningMutex);
+    impl_->cancelRequested = true;
     if (impl_->running == SQL_NULL_HSTMT)
         return;
     impl_->cancelled = true;
     SQLCancel(impl_->running);
+}
+
+void DbConnection::forgetCancel()
+{
+    const std::lock_guard lock(impl_->runningMutex);
+    impl_->cancelRequested = false;
 }
 
 int DbConnection::serverMajorVersion() const

@@ -55,10 +55,13 @@ public:
     std::int64_t executeCounting(std::string_view sql, int timeoutSeconds = kDefaultTimeoutSeconds);
     // A statement that takes long and says how far it is (BACKUP ... WITH STATS): no time-out,
     // and each message handed to onNotice as it arrives, on the calling thread. Throws DbError,
-    // with SQLSTATE HY008 when cancel() ended it.
+    // with SQLSTATE HY008 when cancel() ended it or came before it. A failing statement's
+    // messages go to onNotice too, before the throw: their numbers say what failed.
     void executeReporting(std::string_view sql, const NoticeHandler& onNotice);
-    // Ends what executeReporting runs now; from any thread. Nothing happens when none runs.
+    // Ends what executeReporting runs now, and makes every later executeReporting fail at once
+    // until forgetCancel(); from any thread. A cancel between two statements is not lost.
     void cancel();
+    void forgetCancel();
     // The major version of the server logged on to (8: SQL Server 2000). Throws DbError.
     int serverMajorVersion() const;
 

@@ -94,32 +94,50 @@ std::optional<std::string> backupStamp(std::string_view serverTime)
 
 std::optional<int> percentProcessed(const ServerNotice& notice)
 {
-    static constexpr std::string_view kTail = " percent processed.";
-    const std::size_t at = notice.text.rfind(kTail);
-    if (at == std::string::npos || at + kTail.size() != notice.text.size())
+    if (notice.number != kPercentProcessedMessage)
         return std::nullopt;
-    std::size_t start = at;
-    while (start > 0 && isDigit(notice.text[start - 1]))
-        --start;
-    if (start == at || at - start > 3)
+    std::string_view text = notice.text;
+    // "[FreeTDS][SQL Server]", "[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]"
+    while (text.starts_with('[')) {
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        text.remove_prefix(close + 1);
+    }
+    std::size_t start = 0;
+    while (start < text.size() && !isDigit(text[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < text.size() && isDigit(text[end]) && end - start <= 3)
+        ++end;
+    if (start == end || end - start > 3)
         return std::nullopt;
-    return std::stoi(notice.text.substr(start, at - start));
+    const int percent = std::stoi(std::string(text.substr(start, end - start)));
+    if (percent > 100)
+        return std::nullopt;
+    return percent;
 }
 
-std::optional<std::string> halfWrittenFile(std::string_view serverText)
+std::optional<std::string> halfWrittenFile(const ServerNotice& notice, std::string_view requestedFile)
 {
-    static constexpr std::string_view kWriteOn = "Write on ";
-    const std::size_t at = serverText.find(kWriteOn);
-    if (at == std::string_view::npos || at + kWriteOn.size() >= serverText.size())
+    if (notice.number != kWriteFailedMessage || requestedFile.empty())
         return std::nullopt;
-    const char quote = serverText[at + kWriteOn.size()];
-    if (quote != '"' && quote != '\'')
-        return std::nullopt;
-    const std::size_t start = at + kWriteOn.size() + 1;
-    const std::size_t end = serverText.find(quote, start);
-    if (end == std::string_view::npos || end == start)
-        return std::nullopt;
-    return std::string(serverText.substr(start, end - start));
+    const std::string_view text = notice.text;
+    // The name in quotes whose last part is the file asked for: "D:\Backup\QMSYSTEM_….bak".
+    for (std::size_t at = text.find(requestedFile); at != std::string_view::npos;
+         at = text.find(requestedFile, at + 1)) {
+        const std::size_t after = at + requestedFile.size();
+        if (after >= text.size() || (text[after] != '"' && text[after] != '\''))
+            continue;
+        const std::size_t open = text.rfind(text[after], at == 0 ? 0 : at - 1);
+        if (open == std::string_view::npos || open >= at)
+            continue;
+        const std::string_view name = text.substr(open + 1, after - open - 1);
+        if (name.size() == requestedFile.size() || name[name.size() - requestedFile.size() - 1] == '\\' ||
+            name[name.size() - requestedFile.size() - 1] == '/')
+            return std::string(name);
+    }
+    return std::nullopt;
 }
 
 ServerBackup::ServerBackup(DbConnection& connection, std::string accountDatabase)
@@ -141,13 +159,22 @@ ServerBackup::Names ServerBackup::namesFor(const std::string& database, const st
     return {database, base + ".bak", base + "_" + uniqueSuffix()};
 }
 
-void ServerBackup::runReporting(const std::string& sql, int fromPercent, const std::string& step,
-                                const BackupProgressHandler& onProgress)
+void ServerBackup::throwIfCancelled() const
 {
     if (cancelled_)
         throw DbError(std::string(kCancelledText), "HY008", 0);
+}
+
+void ServerBackup::runReporting(const std::string& sql, int fromPercent, const std::string& step,
+                                const BackupProgressHandler& onProgress, int doneMessage, Outcome& outcome)
+{
+    outcome = {};
+    throwIfCancelled();
     onProgress({fromPercent, step});
     connection_.executeReporting(sql, [&](const ServerNotice& notice) {
+        outcome.messages.push_back(notice);
+        if (notice.number == doneMessage)
+            outcome.done = true;
         if (const auto percent = percentProcessed(notice))
             onProgress({fromPercent + *percent * kStepShare / 100, step});
     });
@@ -155,8 +182,7 @@ void ServerBackup::runReporting(const std::string& sql, int fromPercent, const s
 
 std::string ServerBackup::pathFromHistory(const Names& names)
 {
-    if (cancelled_)
-        throw DbError(std::string(kCancelledText), "HY008", 0);
+    throwIfCancelled();
     const ResultSet result = connection_.query(backupHistoryQuery(names.database, names.setName));
     if (result.rowCount() < 1 || !result.value(0, "physical_device_name")) {
         throw DbError("服务器的备份历史中没有“" + names.setName +
@@ -167,52 +193,115 @@ std::string ServerBackup::pathFromHistory(const Names& names)
     return *result.value(0, "physical_device_name");
 }
 
+bool ServerBackup::recordedInHistory(const Names& names)
+{
+    try {
+        const ResultSet result = connection_.query(backupHistoryQuery(names.database, names.setName));
+        return result.rowCount() > 0;
+    } catch (const DbError&) {
+        // Unknown: the failure's text stays with what the run knew for certain.
+        return false;
+    }
+}
+
 BackupFiles ServerBackup::run(const BackupProgressHandler& onProgress)
 {
-    cancelled_ = false;
     const std::string system(kSystemDatabase);
-    std::string notDone = "QMSYSTEM 和 " + accountDatabase_ + " 都没有备份。\nNeither QMSYSTEM nor " +
-                          accountDatabase_ + " was backed up.";
+    // What exists on the server so far: the failure says so, whatever ended the run.
+    std::optional<Names> systemNames;
+    std::optional<Names> accountNames;
+    bool systemWritten = false;
+    bool accountWritten = false;
+    BackupFiles files;
+    bool verifying = false;
+    std::string verifiedFile;              // the file whose verification ran when the run ended
+    const std::string* writing = nullptr;  // the file a backup statement wrote when the run ended
+    Outcome outcome;
     try {
+        throwIfCancelled();
         const bool copyOnly = !shiftsDifferentialBase();
         const ResultSet now = connection_.query(kServerTimeQuery);
         const DbValue& time = now.value(0, "now");
         const std::optional<std::string> stamp = time ? backupStamp(*time) : std::nullopt;
         if (!stamp)
             throw DbError("服务器的时间“" + time.value_or("NULL") + "”无法读取。", "22007", 0);
-        const Names systemNames = namesFor(system, *stamp);
-        const Names accountNames = namesFor(accountDatabase_, *stamp);
+        systemNames = namesFor(system, *stamp);
+        accountNames = namesFor(accountDatabase_, *stamp);
 
-        runReporting(backupStatement(system, systemNames.file, systemNames.setName, copyOnly), 0,
-                     "正在备份 QMSYSTEM…", onProgress);
-        notDone = "QMSYSTEM 已备份到服务器上的文件 " + systemNames.file + "，但 " + accountDatabase_ +
-                  " 没有备份。\nQMSYSTEM was backed up to " + systemNames.file + " on the server, but " +
-                  accountDatabase_ + " was not.";
-        runReporting(backupStatement(accountDatabase_, accountNames.file, accountNames.setName, copyOnly),
-                     kStepShare, "正在备份 " + accountDatabase_ + "…", onProgress);
-        for (const Names* names : {&systemNames, &accountNames}) {
-            notDone = "两个备份文件都已写好，但 " + names->file +
-                      " 没有通过校验，不能当作可靠的备份。\nBoth files were written, but " + names->file +
-                      " did not pass the verification and cannot be relied on.";
-            runReporting(verifyStatement(names->file, copyOnly),
-                         names == &systemNames ? 2 * kStepShare : 3 * kStepShare,
-                         "正在校验 " + names->file + "…", onProgress);
+        writing = &systemNames->file;
+        runReporting(backupStatement(system, systemNames->file, systemNames->setName, copyOnly), 0,
+                     "正在备份 QMSYSTEM…", onProgress, kBackupDoneMessage, outcome);
+        systemWritten = true;
+        writing = &accountNames->file;
+        runReporting(backupStatement(accountDatabase_, accountNames->file, accountNames->setName, copyOnly),
+                     kStepShare, "正在备份 " + accountDatabase_ + "…", onProgress, kBackupDoneMessage,
+                     outcome);
+        accountWritten = true;
+        writing = nullptr;
+        // The files the server recorded are the ones verified: a careful administrator's order.
+        files = {pathFromHistory(*systemNames), pathFromHistory(*accountNames)};
+        verifying = true;
+        for (const std::string* path : {&files.systemDatabase, &files.accountDatabase}) {
+            verifiedFile = *path;
+            runReporting(verifyStatement(*path, copyOnly),
+                         path == &files.systemDatabase ? 2 * kStepShare : 3 * kStepShare,
+                         "正在校验 " + *path + "…", onProgress, kBackupSetValidMessage, outcome);
         }
-        notDone =
-            "两个备份文件都已写好并通过校验（" + systemNames.file + "、" + accountNames.file +
-            "，在服务器的默认备份文件夹中），但没能从服务器的备份历史中读到它们的完整路径。\nBoth files were written "
-            "and verified, but their full paths could not be read from the server's backup history.";
-        BackupFiles files{pathFromHistory(systemNames), pathFromHistory(accountNames)};
         onProgress({100, "备份完成。"});
         return files;
     } catch (const DbError& error) {
         const bool cancelled = cancelled_ || error.sqlState() == "HY008";
+        // A cancel that came after the server had finished the backup leaves its file written.
+        // The driver drops what the server sent after the cancel, its word that the backup was
+        // done with it: the server's history then says whether it was.
+        if (writing != nullptr && cancelled && !outcome.done)
+            outcome.done = recordedInHistory(writing == &systemNames->file ? *systemNames : *accountNames);
+        if (writing != nullptr && outcome.done) {
+            if (writing == &systemNames->file)
+                systemWritten = true;
+            else
+                accountWritten = true;
+            writing = nullptr;
+        }
+        // Too late: the server had verified both files.
+        if (verifying && outcome.done && verifiedFile == files.accountDatabase) {
+            onProgress({100, "备份完成。"});
+            return files;
+        }
+        std::string notDone;
+        if (!systemWritten) {
+            notDone = "QMSYSTEM 和 " + accountDatabase_ + " 都没有备份。\nNeither QMSYSTEM nor " +
+                      accountDatabase_ + " was backed up.";
+        } else if (!accountWritten) {
+            notDone = "QMSYSTEM 已备份到服务器上的文件 " + systemNames->file + "，但 " + accountDatabase_ +
+                      " 没有备份。\nQMSYSTEM was backed up to " + systemNames->file + " on the server, but " +
+                      accountDatabase_ + " was not.";
+        } else if (!verifying) {
+            notDone =
+                "两个备份文件都已写好（" + systemNames->file + "、" + accountNames->file +
+                "，在服务器的默认备份文件夹中），但没能从服务器的备份历史中读到它们的完整路径，它们也没有经过校验。\n"
+                "Both files were written, but their full paths could not be read from the server's backup history, "
+                "and they were not verified.";
+        } else if (cancelled && !outcome.done) {
+            notDone = "两个备份文件都已写好（" + files.systemDatabase + "、" + files.accountDatabase +
+                      "），但校验被取消，不能当作可靠的备份。\nBoth files were written (" +
+                      files.systemDatabase + ", " + files.accountDatabase +
+                      "), but their verification was cancelled: they cannot be relied on.";
+        } else {
+            notDone = "两个备份文件都已写好，但 " + verifiedFile +
+                      " 没有通过校验，不能当作可靠的备份。\nBoth files were written, but " + verifiedFile +
+                      " did not pass the verification and cannot be relied on.";
+        }
         std::string text = std::string(cancelled ? "备份已取消。" : "备份没有完成。") + "\n" + notDone +
                            "\n\n服务器的回答 (the server's answer):\n" + error.what();
-        if (const auto file = halfWrittenFile(error.what())) {
+        for (const ServerNotice& message : outcome.messages) {
+            const auto file = writing != nullptr ? halfWrittenFile(message, *writing) : std::nullopt;
+            if (!file)
+                continue;
             text += "\n\n服务器留下了写了一半的文件“" + *file +
                     "”，它不能用于恢复，可以删除。\nThe server left a half-written file \"" + *file +
                     "\"; it cannot be restored and may be deleted.";
+            break;
         }
         text +=
             "\n\n修复还没有开始，账套数据没有任何改动。\nThe repair has not started; the data is unchanged.";
@@ -224,6 +313,12 @@ void ServerBackup::cancel()
 {
     cancelled_ = true;
     connection_.cancel();
+}
+
+void ServerBackup::forgetCancel()
+{
+    cancelled_ = false;
+    connection_.forgetCancel();
 }
 
 }  // namespace famenu

@@ -1,7 +1,7 @@
 #pragma once
 // The backup the backup window takes on the server before a repair: QMSYSTEM and the account
-// database, one new file each in the server's own backup folder, each verified, and the full
-// path of each read back from the server's backup history.
+// database, one new file each in the server's own backup folder, the full path of each read
+// back from the server's backup history, and the file at that path verified.
 #include "db/db_connection.h"
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace famenu {
 
@@ -64,10 +65,18 @@ inline constexpr std::string_view kServerTimeQuery = "SELECT GETDATE() AS now";
 
 // "20081215_143012" from the server's "2008-12-15 14:30:12.345"; nullopt for another form.
 std::optional<std::string> backupStamp(std::string_view serverTime);
-// The "N percent processed." of a progress message; nullopt for any other message.
+// The server's messages by number: they are worded in the server's language.
+inline constexpr int kPercentProcessedMessage = 3211;  // "N percent processed."
+inline constexpr int kBackupDoneMessage = 3014;        // the backup is written
+inline constexpr int kBackupSetValidMessage = 3262;    // the verification passed
+inline constexpr int kWriteFailedMessage = 3202;       // "Write on "…" failed"
+
+// The figure of a progress message (its text's first number, after the drivers' bracketed
+// prefixes); nullopt for any other message or a figure that is no percentage.
 std::optional<int> percentProcessed(const ServerNotice& notice);
-// The file a failed write left behind, as the server names it ("Write on "…" failed").
-std::optional<std::string> halfWrittenFile(std::string_view serverText);
+// The file a failed write left behind, as the server names it, when that is the very file
+// asked for (requestedFile, relative: the server names it with its folder).
+std::optional<std::string> halfWrittenFile(const ServerNotice& notice, std::string_view requestedFile);
 
 class ServerBackup {
 public:
@@ -76,11 +85,14 @@ public:
 
     // True when the server keeps no copy-only backups: ask the user first. Throws DbError.
     bool shiftsDifferentialBase() const;
-    // Backs up, verifies and reads the paths; progress is reported on the calling thread.
+    // Backs up, reads the paths and verifies those files; progress is reported on the calling
+    // thread. A cancel() that came before it, since forgetCancel(), ends it at once.
     // Throws BackupFailure; nothing else.
     BackupFiles run(const BackupProgressHandler& onProgress);
     // From another thread: ends the statement that runs, and the run with it.
     void cancel();
+    // Before a new run starts, on the thread that may cancel it: an earlier cancel is over.
+    void forgetCancel();
 
 private:
     struct Names {
@@ -90,9 +102,18 @@ private:
     };
 
     Names namesFor(const std::string& database, const std::string& stamp);
+    // What one statement's reply said, kept when it fails.
+    struct Outcome {
+        bool done = false;  // the server said its work was done, even where a cancel then came
+        std::vector<ServerNotice> messages;
+    };
+
+    void throwIfCancelled() const;
     void runReporting(const std::string& sql, int fromPercent, const std::string& step,
-                      const BackupProgressHandler& onProgress);
+                      const BackupProgressHandler& onProgress, int doneMessage, Outcome& outcome);
     std::string pathFromHistory(const Names& names);
+    // After a cancel: whether the server finished this backup all the same. Never throws.
+    bool recordedInHistory(const Names& names);
 
     DbConnection& connection_;
     std::string accountDatabase_;

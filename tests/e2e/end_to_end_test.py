@@ -7,7 +7,7 @@ import sys
 import unittest
 
 from famenu_e2e import expected, scenarios
-from famenu_e2e.backup_proof import ACCOUNT_DATABASE, BackupProof, account_set_as_stored
+from famenu_e2e.backup_proof import BackupProof, account_set_as_stored, paths_from_label
 from famenu_e2e.desktop import missing_tools
 from famenu_e2e.session import Session, SharedDesktop
 
@@ -87,9 +87,7 @@ class EndToEndTest(BackupProof, unittest.TestCase):
         self.assertEqual(run.exit_code, 0)
         self.assert_databases_repaired()
 
-        lines = shown["files"].splitlines()
-        self.assertEqual([line.split("：")[0] for line in lines[1:]], ["QMSYSTEM", ACCOUNT_DATABASE], lines)
-        system_path, account_path = (line.split("：", 1)[1] for line in lines[1:])
+        system_path, account_path = paths_from_label(shown["files"])
         self.assert_backup_sent_before_the_repair(self.standin.requests(), system_path, account_path)
         self.assert_restores_the_set_as_it_was(self.standin, system_path, account_path, before)
 
@@ -178,7 +176,8 @@ class EndToEndTest(BackupProof, unittest.TestCase):
         program = self.session.start_program()
         self.user.leave_welcome()
         login = self.user.type_server_and_password(self.standin.server_text, "not the password")
-        self.assertIn("Login failed", self.user.answer("确定", expected.APP_TITLE).text)
+        # The server's own words reach the user (a Chinese server's: 用户 'sa' 登录失败。).
+        self.assertIn("登录失败", self.user.answer("确定", expected.APP_TITLE).text)
 
         self.assertEqual([w.name for w in self.screen.windows()], [expected.LOGIN_TITLE])
         account, year = self.user.lists(login)

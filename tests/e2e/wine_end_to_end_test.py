@@ -13,10 +13,10 @@ import tempfile
 import unittest
 
 from famenu_e2e import expected
-from famenu_e2e.backup_proof import BackupProof, account_set_as_stored, paths_from_history
+from famenu_e2e.backup_proof import BackupProof, account_set_as_stored, paths_from_label
 from famenu_e2e.editions import edition_of
 from famenu_e2e.processes import Processes, wait_until
-from famenu_e2e.session import SharedDesktop, sample_scripts
+from famenu_e2e.session import CHINESE, SharedDesktop, sample_scripts
 from famenu_e2e.standin import Standin
 from famenu_e2e.wine import WineDesktop, WinePrefix, WineProgram, missing_tools, unzip_package
 from famenu_e2e.wine_user import (BACKUP_GROWN_SIZE, BACKUP_SIZE, LOGIN_SIZE, MAIN_CHECK, MAIN_EXIT, MAIN_SIZE,
@@ -51,7 +51,7 @@ class WineEndToEndTest(BackupProof, unittest.TestCase):
         self.addCleanup(self.processes.close)
         self.folder = tempfile.mkdtemp(prefix="run-", dir=self.shared.desktop.folder)
         self.standin = Standin(self.processes, self.standin_path, sample_scripts(self.source_dir), SA_PASSWORD,
-                               self.folder)
+                               self.folder, language=CHINESE)
         self.addCleanup(self.standin.stop)  # before the processes go: its exit status counts
         self.user = WineUser(self.x, self.standin, SA_PASSWORD)
 
@@ -124,17 +124,16 @@ class WineEndToEndTest(BackupProof, unittest.TestCase):
         self.x.answer_message(expected.MONTH_QUESTION_TITLE)
         self.x.wait_gone(month)
         self.x.answer_message(expected.APP_TITLE)  # the repair question
-        width, _ = self.user.back_up_on_server()
+        (width, _), files = self.user.back_up_on_server()
         self.assertEqual(width, pixels(BACKUP_GROWN_SIZE)[0])
         self.x.answer_message(expected.APP_TITLE)  # the repair succeeded
         main.click(MAIN_EXIT)
         self.assertEqual(program.wait_for_exit(EXIT_TIMEOUT), 0)
         self.assert_databases_repaired()
 
-        # The paths the window showed are the ones its history queries read; a plain client
-        # runs those queries again and restores both files.
+        # The paths as the window showed them: a plain client restores both files.
         requests = self.standin.requests()
-        system_path, account_path = paths_from_history(self.standin, requests)
+        system_path, account_path = paths_from_label(files)
         self.assert_backup_sent_before_the_repair(requests, system_path, account_path)
         self.assert_restores_the_set_as_it_was(self.standin, system_path, account_path, before)
 

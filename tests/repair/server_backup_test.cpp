@@ -6,13 +6,11 @@
 #include "support/cancelled_backup.h"
 #include "support/standin_fixture.h"
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iomanip>
 #include <regex>
-#include <sstream>
+#include <thread>
 
 namespace famenu {
 namespace {
@@ -80,10 +78,11 @@ TEST_F(ServerBackupTest, BacksUpVerifiesAndReadsBothPathsFromTheHistory)
     EXPECT_EQ(match[1], kAccountDatabase);
     EXPECT_EQ(match[2], accountFile);
     const std::string accountSet = match[3];
-    EXPECT_EQ(batches[3], verifyStatement(systemFile, true));
-    EXPECT_EQ(batches[4], verifyStatement(accountFile, true));
-    EXPECT_EQ(batches[5], backupHistoryQuery("QMSYSTEM", systemSet));
-    EXPECT_EQ(batches[6], backupHistoryQuery(kAccountDatabase, accountSet));
+    // The paths the server recorded first, then those very files verified.
+    EXPECT_EQ(batches[3], backupHistoryQuery("QMSYSTEM", systemSet));
+    EXPECT_EQ(batches[4], backupHistoryQuery(kAccountDatabase, accountSet));
+    EXPECT_EQ(batches[5], verifyStatement(files.systemDatabase, true));
+    EXPECT_EQ(batches[6], verifyStatement(files.accountDatabase, true));
 
     ASSERT_FALSE(percents.empty());
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
@@ -107,40 +106,75 @@ TEST_F(ServerBackupTest, ASecondBackupWritesTwoNewFilesAndLeavesTheFirstAlone)
     EXPECT_TRUE(std::filesystem::exists(second.accountDatabase));
 }
 
-TEST_F(ServerBackupTest, AFileOfTheSameNameOnTheServerIsNotOverwritten)
+TEST_F(ServerBackupTest, TheHistoryGivesThisBackupsFileWhenSomeoneElseBackedUpLater)
 {
-    // Another program's file where the next backup's name will be: one for this second and
-    // the two after it on the server's clock.
-    const std::filesystem::path folder = standin.server().backupFolder();
-    std::filesystem::create_directories(folder);
-    std::tm time{};
-    std::istringstream(*standin.readValue("SELECT GETDATE() AS now")) >>
-        std::get_time(&time, "%Y-%m-%d %H:%M:%S");
-    time.tm_isdst = -1;
-    const std::time_t now = std::mktime(&time);
-    for (std::time_t second = now; second < now + 3; ++second) {
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", std::localtime(&second));
-        std::ofstream(folder / ("QMSYSTEM_" + std::string(stamp) + ".bak")) << "not ours";
-    }
-    try {
-        run();
-        FAIL() << "the backup went on over an existing file";
-    } catch (const BackupFailure& failure) {
-        EXPECT_NE(std::string(failure.what()).find("QMSYSTEM 和 QMDATA_001_2008 都没有备份"),
+    standin.runScript(
+        "INSERT INTO msdb.dbo.backupmediafamily (media_set_id, family_sequence_number, physical_device_name, "
+        "device_type) VALUES (900, 1, N'/elsewhere/QMSYSTEM_theirs.bak', 2)\n"
+        "INSERT INTO msdb.dbo.backupset (backup_set_id, media_set_id, position, name, database_name, "
+        "backup_start_date, backup_finish_date, type, is_copy_only, has_backup_checksums, backup_size) VALUES "
+        "(900, 900, 1, N'theirs', N'QMSYSTEM', '2099-01-01 00:00:00', '2099-01-01 00:01:00', 'D', 0, 0, 1)");
+    const BackupFiles files = run();
+    EXPECT_EQ(std::filesystem::path(files.systemDatabase).parent_path(), standin.server().backupFolder());
+    for (const std::string& batch : standin.batches())
+        EXPECT_EQ(batch.find("QMSYSTEM_theirs"), std::string::npos) << batch;
+}
+
+// Another copy of the tool on another machine, in the same second on the server's clock: it
+// finds this copy's real backup file under the name it would write, and must not write over it.
+TEST_F(ServerBackupTest, ASecondCopyInTheSameSecondDoesNotWriteOverTheFirstCopysFile)
+{
+    DbConnection otherConnection;
+    otherConnection.open(standin.settings());
+    otherConnection.setDefaultDatabase(kAccountDatabase);
+    const auto stampOf = [](const std::string& path) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        return name.substr(name.size() - std::string("20081215_143012.bak").size());
+    };
+    // Started just after the server's clock turns a second, the other copy reads the same
+    // second while this one has written its first file; a slow moment may make them miss.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // "…:31.123": the milliseconds are the last three digits.
+        while (std::stoi(standin.readValue(kServerTimeQuery)->substr(20)) > 300)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::optional<BackupFailure> otherFailure;
+        bool otherRan = false;
+        standin.clearLog();
+        const BackupFiles first = backup.run([&](const BackupProgress& progress) {
+            if (!progress.step.starts_with("正在备份 QMDATA") || otherRan)
+                return;
+            otherRan = true;
+            ServerBackup other(otherConnection, kAccountDatabase);
+            try {
+                other.run([](const BackupProgress&) {});
+            } catch (const BackupFailure& failure) {
+                otherFailure = failure;
+            }
+        });
+        std::vector<std::string> systemBackups;
+        for (const std::string& batch : standin.batches())
+            if (batch.starts_with("BACKUP DATABASE [QMSYSTEM]"))
+                systemBackups.push_back(batch);
+        ASSERT_EQ(systemBackups.size(), 2u);
+        const std::string firstStamp = stampOf(first.systemDatabase);
+        if (systemBackups[1].find(firstStamp) == std::string::npos)
+            continue;  // the other copy read the next second: no collision to show
+        ASSERT_TRUE(otherFailure) << "the other copy wrote over this copy's file";
+        EXPECT_NE(std::string(otherFailure->what()).find("QMSYSTEM 和 QMDATA_001_2008 都没有备份"),
                   std::string::npos)
-            << failure.what();
+            << otherFailure->what();
+        // This copy's file is its own still: it passed its verification after the other copy.
+        EXPECT_TRUE(std::filesystem::exists(first.systemDatabase));
+        return;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        EXPECT_EQ(contents(entry.path().string()), "not ours") << entry.path();
+    FAIL() << "the two copies never read the same second";
 }
 
 TEST_F(ServerBackupTest, AFullDiskIsReportedInTheServersWordsWithTheHalfWrittenFile)
 {
     standin.failWhen(
-        "^BACKUP DATABASE \\[QMDATA",
-        {3202, 1, 16,
-         "Write on \"D:\\Backup\\QMDATA_001_2008_x.bak\" failed: 112(There is not enough space on the disk.)"});
+        "^BACKUP DATABASE \\[QMDATA\\w*\\] TO DISK = N'([^']+)'",
+        {3202, 1, 16, "Write on \"D:\\Backup\\$1\" failed: 112(There is not enough space on the disk.)."});
     try {
         run();
         FAIL() << "no failure";
@@ -149,13 +183,29 @@ TEST_F(ServerBackupTest, AFullDiskIsReportedInTheServersWordsWithTheHalfWrittenF
         EXPECT_FALSE(failure.cancelled());
         EXPECT_NE(text.find("There is not enough space on the disk."), std::string::npos) << text;
         EXPECT_NE(text.find("QMSYSTEM 已备份到服务器上的文件 QMSYSTEM_"), std::string::npos) << text;
-        EXPECT_NE(text.find("写了一半的文件“D:\\Backup\\QMDATA_001_2008_x.bak”"), std::string::npos) << text;
+        EXPECT_NE(text.find("写了一半的文件“D:\\Backup\\QMDATA_001_2008_"), std::string::npos) << text;
         EXPECT_NE(text.find("修复还没有开始"), std::string::npos) << text;
     }
     const std::vector<std::string> batches = standin.batches();
     EXPECT_EQ(std::count_if(batches.begin(), batches.end(),
                             [](const std::string& b) { return b.starts_with("RESTORE"); }),
               0);
+}
+
+TEST_F(ServerBackupTest, AWriteFailureOnAnotherFileNamesNoHalfWrittenFile)
+{
+    standin.failWhen(
+        "^BACKUP DATABASE \\[QMDATA",
+        {3202, 1, 16,
+         "Write on \"D:\\Backup\\other.bak\" failed: 112(There is not enough space on the disk.)."});
+    try {
+        run();
+        FAIL() << "no failure";
+    } catch (const BackupFailure& failure) {
+        const std::string text = failure.what();
+        EXPECT_NE(text.find("D:\\Backup\\other.bak"), std::string::npos) << text;  // the server's words
+        EXPECT_EQ(text.find("写了一半"), std::string::npos) << text;
+    }
 }
 
 TEST_F(ServerBackupTest, ALostLinkEndsTheBackupWithTheDriversWords)
@@ -182,6 +232,122 @@ TEST_F(ServerBackupTest, ACancelInTheMiddleEndsTheRunningBackupAndLeavesNoFile)
     EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder));
     // The connection goes on serving.
     EXPECT_EQ(connection.query("SELECT 1 AS one").value(0, "one"), "1");
+}
+
+TEST_F(ServerBackupTest, ACancelDuringTheVerificationSaysBothFilesAreWrittenButNotVerified)
+{
+    standin.delayWhen("^RESTORE VERIFYONLY", std::chrono::milliseconds(20000));
+    std::thread canceller;
+    std::optional<BackupFailure> failure;
+    try {
+        backup.run([&](const BackupProgress& progress) {
+            if (progress.step.starts_with("正在校验") && !canceller.joinable())
+                canceller = std::thread([this] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    backup.cancel();
+                });
+        });
+    } catch (const BackupFailure& caught) {
+        failure = caught;
+    }
+    if (canceller.joinable())
+        canceller.join();
+    ASSERT_TRUE(failure) << "no cancel";
+    const std::string text = failure->what();
+    EXPECT_TRUE(failure->cancelled()) << text;
+    EXPECT_NE(text.find("两个备份文件都已写好"), std::string::npos) << text;
+    EXPECT_NE(text.find("校验被取消"), std::string::npos) << text;
+    EXPECT_EQ(text.find("没有备份"), std::string::npos) << text;
+    const std::filesystem::path folder = standin.server().backupFolder();
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+}
+
+TEST_F(ServerBackupTest, ACancelBetweenTheTwoBackupsSendsNoSecondBackup)
+{
+    try {
+        backup.run([&](const BackupProgress& progress) {
+            if (progress.step.starts_with("正在备份 QMDATA"))
+                backup.cancel();
+        });
+        FAIL() << "the cancel was lost";
+    } catch (const BackupFailure& failure) {
+        EXPECT_TRUE(failure.cancelled());
+        EXPECT_NE(std::string(failure.what()).find("QMSYSTEM 已备份到服务器上的文件"), std::string::npos)
+            << failure.what();
+    }
+    for (const std::string& batch : standin.batches())
+        EXPECT_FALSE(batch.starts_with("BACKUP DATABASE [QMDATA")) << batch;
+}
+
+// The cancel reaches the server after its last progress message, when the file is whole: the
+// driver drops the rest of the reply, the server's word that the backup is done with it.
+TEST_F(ServerBackupTest, ACancelAfterTheServerFinishedTheBackupSaysItsFileWasWritten)
+{
+    std::optional<BackupFailure> failure;
+    try {
+        backup.run([&](const BackupProgress& progress) {
+            if (progress.step == "正在备份 QMSYSTEM…" && progress.percent == 25)
+                backup.cancel();
+        });
+    } catch (const BackupFailure& caught) {
+        failure = caught;
+    }
+    ASSERT_TRUE(failure) << "the cancel was lost";
+    const std::string text = failure->what();
+    EXPECT_TRUE(failure->cancelled());
+    const std::filesystem::path folder = standin.server().backupFolder();
+    ASSERT_TRUE(std::filesystem::exists(folder));
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_NE(text.find("已备份到服务器上的文件 " + entry.path().filename().string()), std::string::npos)
+            << text;
+    }
+    EXPECT_NE(text.find("QMDATA_001_2008 没有备份"), std::string::npos) << text;
+}
+
+TEST_F(ServerBackupTest, ACancelBeforeTheRunStartsEndsItAndForgetCancelLetsTheNextRun)
+{
+    backup.cancel();
+    try {
+        run();
+        FAIL() << "the cancel was lost";
+    } catch (const BackupFailure& failure) {
+        EXPECT_TRUE(failure.cancelled());
+        EXPECT_NE(std::string(failure.what()).find("都没有备份"), std::string::npos) << failure.what();
+    }
+    EXPECT_TRUE(standin.batches().empty());
+    backup.forgetCancel();
+    EXPECT_NO_THROW(run());
+}
+
+// A Chinese installation words every message in Chinese: the progress goes by the numbers.
+class ChineseServerBackupTest : public ServerBackupTest {
+protected:
+    ChineseServerBackupTest() : ServerBackupTest(chineseServer()) {}
+    static StandinConfig chineseServer()
+    {
+        StandinConfig config;
+        config.version.language = standin::MessageLanguage::simplifiedChinese;
+        return config;
+    }
+};
+
+TEST_F(ChineseServerBackupTest, TheProgressMovesAndAHalfWrittenFileIsNamed)
+{
+    run();
+    EXPECT_NE(std::find(percents.begin(), percents.end(), 10 * 25 / 100), percents.end());
+    EXPECT_NE(std::find(percents.begin(), percents.end(), 25 + 50 * 25 / 100), percents.end());
+
+    standin.failWhen("^BACKUP DATABASE \\[QMSYSTEM\\] TO DISK = N'([^']+)'",
+                     {3202, 1, 16, "Write on \"D:\\Backup\\$1\" failed: 112(No space left on device)."});
+    try {
+        run();
+        FAIL() << "no failure";
+    } catch (const BackupFailure& failure) {
+        const std::string text = failure.what();
+        EXPECT_NE(text.find("磁盘空间不足"), std::string::npos) << text;  // the server's own words
+        EXPECT_NE(text.find("写了一半的文件“D:\\Backup\\QMSYSTEM_"), std::string::npos) << text;
+    }
 }
 
 class OldServerBackupTest : public ServerBackupTest {

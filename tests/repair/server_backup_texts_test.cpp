@@ -3,6 +3,7 @@
 #include "repair/server_backup.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace famenu {
 namespace {
@@ -42,28 +43,63 @@ TEST(ServerBackupTexts, TheServersTimeGivesTheStampToTheSecond)
         EXPECT_EQ(backupStamp(bad), std::nullopt) << bad;
 }
 
-TEST(ServerBackupTexts, ProgressIsReadFromThePercentMessagesOnly)
+// By number, in any language: the server words its messages in its installation's language.
+TEST(ServerBackupTexts, ProgressIsTheFirstNumberOfMessage3211Only)
 {
-    EXPECT_EQ(percentProcessed({3211, "[FreeTDS][SQL Server]10 percent processed."}), 10);
-    EXPECT_EQ(percentProcessed(
-                  {3211, "[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]100 percent processed."}),
-              100);
-    EXPECT_EQ(percentProcessed({4035, "[FreeTDS][SQL Server]Processed 300 pages for database 'QMSYSTEM'."}),
-              std::nullopt);
-    EXPECT_EQ(percentProcessed({3211, "percent processed."}), std::nullopt);
+    struct Case {
+        const char* name;
+        ServerNotice notice;
+        std::optional<int> percent;
+    };
+    const Case cases[] = {
+        {"english", {3211, "[FreeTDS][SQL Server]10 percent processed."}, 10},
+        {"chinese", {3211, "[FreeTDS][SQL Server]已处理百分之 30。"}, 30},
+        {"driver name with a number",
+         {3211, "[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]100 percent processed."},
+         100},
+        {"other number, same words",
+         {4035, "[FreeTDS][SQL Server]Processed 20 percent processed."},
+         std::nullopt},
+        {"no number", {3211, "[FreeTDS][SQL Server]percent processed."}, std::nullopt},
+        {"above 100", {3211, "[FreeTDS][SQL Server]250 percent processed."}, std::nullopt},
+        {"far above 100", {3211, "[FreeTDS][SQL Server]99999 percent processed."}, std::nullopt},
+        {"unclosed prefix", {3211, "[FreeTDS 10 percent processed."}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(percentProcessed(c.notice), c.percent) << c.name;
 }
 
-TEST(ServerBackupTexts, AHalfWrittenFileIsTheOneTheServerNames)
+TEST(ServerBackupTexts, AHalfWrittenFileIsNamedOnlyByAWriteFailureOnTheFileAskedFor)
 {
-    EXPECT_EQ(
-        halfWrittenFile("[SQL Server]Write on \"D:\\Backup\\QMSYSTEM_1.bak\" failed: 112(There is not enough "
-                        "space on the disk.)"),
-        "D:\\Backup\\QMSYSTEM_1.bak");
-    EXPECT_EQ(halfWrittenFile("Write on 'x.bak' failed"), "x.bak");
-    EXPECT_EQ(
-        halfWrittenFile("Cannot open backup device 'x.bak'. Operating system error 5(Access is denied.)."),
-        std::nullopt);
-    EXPECT_EQ(halfWrittenFile("Write on \"unterminated"), std::nullopt);
+    struct Case {
+        const char* name;
+        ServerNotice notice;
+        std::optional<std::string> file;
+    };
+    const std::string asked = "QMSYSTEM_20081215_143012.bak";
+    const Case cases[] = {
+        {"english",
+         {3202,
+          "[SQL Server]Write on \"D:\\Backup\\QMSYSTEM_20081215_143012.bak\" failed: 112(There is not "
+          "enough space on the disk.)"},
+         "D:\\Backup\\QMSYSTEM_20081215_143012.bak"},
+        {"chinese, posix folder",
+         {3202,
+          "[SQL Server]在 \"/var/backup/QMSYSTEM_20081215_143012.bak\" 上写入失败: 112(磁盘空间不足。)。"},
+         "/var/backup/QMSYSTEM_20081215_143012.bak"},
+        {"single quotes, no folder", {3202, "Write on 'QMSYSTEM_20081215_143012.bak' failed"}, asked},
+        {"another file", {3202, "Write on \"D:\\Backup\\QMDATA_001_2008_x.bak\" failed: 112"}, std::nullopt},
+        {"a longer name ending alike",
+         {3202, "Write on \"D:\\Backup\\OLD_QMSYSTEM_20081215_143012.bak\" failed"},
+         std::nullopt},
+        {"the words under another number",
+         {3201, "Write on \"D:\\Backup\\QMSYSTEM_20081215_143012.bak\" failed"},
+         std::nullopt},
+        {"unquoted", {3202, "Write on D:\\Backup\\QMSYSTEM_20081215_143012.bak failed"}, std::nullopt},
+        {"unterminated", {3202, "Write on \"QMSYSTEM_20081215_143012.bak"}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(halfWrittenFile(c.notice, asked), c.file) << c.name;
 }
 
 }  // namespace

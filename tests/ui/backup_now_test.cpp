@@ -83,11 +83,15 @@ TEST_F(BackupNowTest, ABackupTicksTheBoxAndShowsBothServerPaths)
         auto& tick = child<QCheckBox>(window, u"Check1"_s);
         auto& files = child<QLabel>(window, u"labBackupFiles"_s);
         EXPECT_FALSE(files.isVisible());
+        // Ticked first, so that 确定 would be enabled but for the running backup.
+        tick.click();
+        ASSERT_TRUE(child<QPushButton>(window, u"OKButton"_s).isEnabled());
         child<QPushButton>(window, u"cmdBackupNow"_s).click();
         EXPECT_TRUE(child<QProgressBar>(window, u"prgBackup"_s).isVisible());
         EXPECT_FALSE(child<QPushButton>(window, u"OKButton"_s).isEnabled())
             << "the repair could start meanwhile";
-        ASSERT_TRUE(waitFor([&] { return tick.isChecked(); }));
+        EXPECT_FALSE(tick.isEnabled());
+        ASSERT_TRUE(waitFor([&] { return tick.isEnabled() && tick.isChecked(); }));
 
         const std::vector<std::string> written = backupFiles();
         ASSERT_EQ(written.size(), 2u);
@@ -146,6 +150,72 @@ TEST_F(BackupNowTest, AFullDiskShowsTheServersWordsAndLeavesTheBoxAsItWas)
     EXPECT_EQ(shown.style, MessageStyle::ExclamationOk);
     EXPECT_NE(shown.text.find("There is not enough space on the disk."), std::string::npos) << shown.text;
     EXPECT_NE(shown.text.find("D:\\Backup\\QMSYSTEM_1.bak"), std::string::npos) << shown.text;
+}
+
+// After a failed second backup nothing on the window may pass for its result: the first
+// backup's paths go, and so does the tick that stood for its files.
+TEST_F(BackupNowTest, ASecondBackupThatFailsShowsNoPathsAndNoTick)
+{
+    const bool confirmed = showAnd([&](BackupWindow& window) {
+        auto& press = child<QPushButton>(window, u"cmdBackupNow"_s);
+        auto& files = child<QLabel>(window, u"labBackupFiles"_s);
+        auto& tick = child<QCheckBox>(window, u"Check1"_s);
+        press.click();
+        ASSERT_TRUE(waitFor([&] { return press.isEnabled() && files.isVisible(); }));
+        ASSERT_TRUE(tick.isChecked());
+
+        standin.failWhen(
+            "^BACKUP DATABASE \\[QMSYSTEM",
+            {3201, 1, 16, "Cannot open backup device 'x.bak'. Operating system error 5(Access is denied.)."});
+        press.click();
+        EXPECT_TRUE(waitFor([&] { return !messages.shown().empty(); }));
+        EXPECT_FALSE(files.isVisible());
+        EXPECT_TRUE(files.text().isEmpty()) << files.text().toStdString();
+        EXPECT_FALSE(tick.isChecked());
+        EXPECT_FALSE(child<QPushButton>(window, u"OKButton"_s).isEnabled());
+        child<QPushButton>(window, u"CancelButton"_s).click();
+    });
+    EXPECT_FALSE(confirmed);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.shown().front().text.find("都没有备份"), std::string::npos)
+        << messages.shown().front().text;
+}
+
+// A tick by hand after the first backup is the user's own word: a failing second backup
+// leaves it.
+TEST_F(BackupNowTest, ATickByHandStaysThroughAFailingBackup)
+{
+    showAnd([&](BackupWindow& window) {
+        auto& tick = child<QCheckBox>(window, u"Check1"_s);
+        tick.click();
+        standin.failWhen(
+            "^BACKUP DATABASE \\[QMSYSTEM",
+            {3201, 1, 16, "Cannot open backup device 'x.bak'. Operating system error 5(Access is denied.)."});
+        child<QPushButton>(window, u"cmdBackupNow"_s).click();
+        EXPECT_TRUE(waitFor([&] { return !messages.shown().empty(); }));
+        EXPECT_TRUE(tick.isChecked());
+        child<QPushButton>(window, u"CancelButton"_s).click();
+    });
+}
+
+// Esc straight after the press, before the backup's thread has done much, if anything. The
+// server's time comes late, so that the cancel surely lands before the first backup.
+TEST_F(BackupNowTest, AnEscapeInTheFirstMillisecondsCancelsTheBackup)
+{
+    standin.delayWhen("^SELECT GETDATE", std::chrono::milliseconds(1000));
+    showAnd([&](BackupWindow& window) {
+        child<QPushButton>(window, u"cmdBackupNow"_s).click();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return !messages.shown().empty(); }));
+        EXPECT_TRUE(window.isVisible());
+        child<QPushButton>(window, u"CancelButton"_s).click();
+    });
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const std::string& text = messages.shown().front().text;
+    EXPECT_NE(text.find("备份已取消"), std::string::npos) << text;
+    EXPECT_NE(text.find("都没有备份"), std::string::npos) << text;
+    EXPECT_TRUE(backupFiles().empty());
+    EXPECT_FALSE(sent("BACKUP"));
 }
 
 enum class CancelBy { ProgressAreaButton, Escape, CloseBox };

@@ -66,6 +66,10 @@ class SignWindowsTest(unittest.TestCase):
             shared = ["-shared"] if name.endswith(".dll") else []
             subprocess.run(["i686-w64-mingw32-gcc", *shared, "-o", target, source], check=True)
             cls.probes[name] = target
+        # No image at all: its signature cannot be made.
+        cls.probes["readme.exe"] = os.path.join(cls.work, "readme.exe")
+        with open(cls.probes["readme.exe"], "w") as out:
+            out.write("not a program\n")
 
     def copies(self, *names):
         """Fresh copies of the probes in a folder of the test's own; the same name twice, twice."""
@@ -107,6 +111,15 @@ class SignWindowsTest(unittest.TestCase):
         paths = self.copies("probe.exe", "other.dll")
         before = [digest(path) for path in paths]
         run = self.sign(paths, *self.token(), pin="1111")
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("no file was changed", run.stderr)
+        self.assertEqual([digest(path) for path in paths], before)
+        self.assertEqual(sorted(os.listdir(os.path.dirname(paths[0]))), sorted(map(os.path.basename, paths)))
+
+    def test_a_failure_on_a_later_file_leaves_the_files_before_it_unchanged_too(self):
+        paths = self.copies("probe.exe", "other.dll", "readme.exe", "probe.exe")
+        before = [digest(path) for path in paths]
+        run = self.sign(paths, *self.token())
         self.assertNotEqual(run.returncode, 0)
         self.assertIn("no file was changed", run.stderr)
         self.assertEqual([digest(path) for path in paths], before)

@@ -11,6 +11,7 @@ target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/wire/tls_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/wire/tls_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/result_encoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/tds/message_language.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/server_version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_encryption.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/tds/tds_login.cpp

@@ -59,6 +59,7 @@ BackupWindow::BackupWindow(QWidget* owner, DbConnection& connection, std::string
     withoutDefaultButton(*this);
 
     connect(confirmed_, &QCheckBox::toggled, ok_, &QPushButton::setEnabled);
+    connect(confirmed_, &QCheckBox::toggled, this, [this] { tickedByBackup_ = false; });
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &BackupWindow::reject);
 }
@@ -67,10 +68,23 @@ BackupWindow::~BackupWindow()
 {
     // A window deleted while its backup runs (the program ending) must not leave the thread
     // working on the connection.
-    if (running()) {
+    if (running())
         backup_.cancel();
+    joinThreads();
+}
+
+void BackupWindow::joinThreads()
+{
+    if (worker_.joinable())
         worker_.join();
-    }
+    if (canceller_.joinable())
+        canceller_.join();
+}
+
+void BackupWindow::cancelInBackground()
+{
+    if (!canceller_.joinable())
+        canceller_ = std::thread([this] { backup_.cancel(); });
 }
 
 void BackupWindow::buildBackupControls()
@@ -87,7 +101,7 @@ void BackupWindow::buildBackupControls()
     connect(cancelBackup_, &QPushButton::clicked, this, [this] {
         cancelBackup_->setEnabled(false);
         step_->setText(u"正在取消…"_s);
-        backup_.cancel();
+        cancelInBackground();
     });
     // The paths, for the user to copy.
     files_ = addLabel(*this, u"labBackupFiles"_s, {}, {120, 2880, 5790, kBackupAreaHeight - 120});
@@ -132,11 +146,18 @@ void BackupWindow::backUp()
                    MessageAnswer::Yes)
         return;
 
+    // Nothing of an earlier backup may pass for this one's result: its paths go, and a tick
+    // that stood for its files.
+    files_->clear();
+    if (tickedByBackup_)
+        confirmed_->setChecked(false);
     progress_->setValue(0);
     step_->setText({});
     cancelBackup_->setEnabled(true);
     showBackupArea(true);
     cancelBackup_->setFocus();
+    // Here, not in the thread: an Esc straight after the click must not be forgotten.
+    backup_.forgetCancel();
     worker_ = std::thread([this] {
         // Everything the thread learns goes to the window's thread as a queued call.
         const auto onProgress = [this](const BackupProgress& progress) {
@@ -164,7 +185,7 @@ void BackupWindow::showProgress(const BackupProgress& progress)
 
 void BackupWindow::finish(const BackupFiles* files, const std::string& failure)
 {
-    worker_.join();
+    joinThreads();
     if (files != nullptr) {
         files_->setText(u"备份文件（服务器上的完整路径）：\nQMSYSTEM：%1\n%2：%3"_s.arg(
             toQString(files->systemDatabase), toQString(accountDatabase_),
@@ -174,6 +195,7 @@ void BackupWindow::finish(const BackupFiles* files, const std::string& failure)
     if (files != nullptr) {
         // As a tick by hand: the user may still take it back.
         confirmed_->setChecked(true);
+        tickedByBackup_ = true;
         ok_->setFocus();
     } else {
         backUpNow_->setFocus();

@@ -40,12 +40,17 @@ private:
     void showProgress(const BackupProgress& progress);
     void finish(const BackupFiles* files, const std::string& failure);
     void showBackupArea(bool running);
+    void cancelInBackground();
+    void joinThreads();
     bool running() const { return worker_.joinable(); }
 
     ServerBackup backup_;
     std::string accountDatabase_;
     Messages& messages_;
     std::thread worker_;
+    // The driver's cancel may wait for the call it ends: never on the window's thread.
+    std::thread canceller_;
+    bool tickedByBackup_ = false;  // the tick stands for the files of the last backup
 
     QCheckBox* confirmed_ = nullptr;
     QPushButton* ok_ = nullptr;

@@ -6,7 +6,7 @@ import os
 from . import expected
 
 ACCOUNT_DATABASE = "QMDATA_001_2008"
-# The server's time, two backups, two verifications, two paths from the history.
+# The server's time, two backups, two paths from the history, two verifications of those paths.
 BACKUP_REQUESTS = 7
 
 
@@ -27,11 +27,14 @@ def backup_requests(requests):
     return requests[begin - BACKUP_REQUESTS:begin]
 
 
-def paths_from_history(standin, requests):
-    """The two files' full paths, read from the server's history by the program's own two
-    queries, run again by a plain client."""
-    history = [text for _, text in backup_requests(requests)[-2:]]
-    return [standin.query(query)[0][0] for query in history]
+def paths_from_label(text):
+    """The two full paths as the window's label names them: a heading, then QMSYSTEM：… and
+    QMDATA_001_2008：…."""
+    lines = text.splitlines()
+    names = [line.split("：")[0] for line in lines[1:]]
+    if names != ["QMSYSTEM", ACCOUNT_DATABASE]:
+        raise AssertionError(f"the label names {names}: {text!r}")
+    return [line.split("：", 1)[1] for line in lines[1:]]
 
 
 class BackupProof:
@@ -39,7 +42,7 @@ class BackupProof:
 
     def assert_backup_sent_before_the_repair(self, requests, system_path, account_path):
         begin = requests.index(("tm", "begin"))
-        patterns = expected.server_backup_patterns(os.path.basename(system_path), os.path.basename(account_path))
+        patterns = expected.server_backup_patterns(system_path, account_path)
         sent = backup_requests(requests)
         self.assertEqual(len(sent), len(patterns))
         for (kind, text), pattern in zip(sent, patterns):

@@ -1,5 +1,7 @@
 """What the program shows and sends for the sample data (sample-data/*.sql), in the
 words of the lower layer's tests (tests/db, tests/period, tests/repair)."""
+import os
+import re
 
 APP_TITLE = "固定资产菜单修复工具"
 WELCOME_TITLE = "ZorvikERP－" + APP_TITLE
@@ -102,9 +104,11 @@ def scenario_a_requests(written_date=LINUX_WRITTEN_DATE):
             [("tm", "commit"), ("tm", "rollback")])
 
 
-def server_backup_patterns(system_file, account_file):
+def server_backup_patterns(system_path, account_path):
     """The backup's statements before the repair's, as regular expressions: the server's time,
-    both backups, both verifications, both paths from the history, the set names alike."""
+    both backups, both paths from the history, the files at those paths verified, the set names
+    alike."""
+    system_file, account_file = os.path.basename(system_path), os.path.basename(account_path)
     backup = (r"BACKUP DATABASE \[{0}\] TO DISK = N'{1}' WITH COPY_ONLY, CHECKSUM, NOFORMAT, INIT, "
               r"MEDIANAME = N'(\w+)', NAME = N'\1', STATS = 10")
     verify = r"RESTORE VERIFYONLY FROM DISK = N'{0}' WITH CHECKSUM, STATS = 10"
@@ -113,5 +117,5 @@ def server_backup_patterns(system_file, account_file):
                r"ORDER BY s.backup_finish_date DESC")
     return [r"SELECT GETDATE\(\) AS now",
             backup.format("QMSYSTEM", system_file), backup.format("QMDATA_001_2008", account_file),
-            verify.format(system_file), verify.format(account_file),
-            history.format("QMSYSTEM"), history.format("QMDATA_001_2008")]
+            history.format("QMSYSTEM"), history.format("QMDATA_001_2008"),
+            verify.format(re.escape(system_path)), verify.format(re.escape(account_path))]

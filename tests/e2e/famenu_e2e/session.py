@@ -40,6 +40,10 @@ class SharedDesktop(contextlib.ExitStack):
         return self
 
 
+# As the tool's users' servers are installed: every message in Chinese, the numbers as ever.
+CHINESE = "简体中文"
+
+
 class Session(contextlib.ExitStack):
     def __init__(self, shared, program_path, standin_path, source_dir, sa_password="W7;e2e}", standin_port=0):
         super().__init__()
@@ -61,7 +65,7 @@ class Session(contextlib.ExitStack):
         self.callback(self.processes.close)
         try:
             self.standin = Standin(self.processes, self.standin_path, sample_scripts(self.source_dir),
-                                   self.sa_password, self.folder, self.standin_port)
+                                   self.sa_password, self.folder, self.standin_port, language=CHINESE)
             self.callback(self.standin.stop)  # before the processes go: its exit status counts
         except BaseException:
             self.close()

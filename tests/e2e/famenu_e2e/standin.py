@@ -12,13 +12,16 @@ _LISTENING = re.compile(r"^listening on (\S+):(\d+)$")
 
 
 class Standin:
-    def __init__(self, processes, executable, scripts, sa_password, folder, port=0, start_timeout=30):
-        """port 0: any free port."""
+    def __init__(self, processes, executable, scripts, sa_password, folder, port=0, start_timeout=30,
+                 language=None):
+        """port 0: any free port. language: as --language takes it (us_english, 简体中文)."""
         self.sa_password = sa_password
         self.log_file = os.path.join(folder, "standin.log")
         argv = [executable, "--listen", f"127.0.0.1:{port}", "--sa-password", sa_password, "--log", self.log_file]
         for script in scripts:
             argv += ["--script", script]
+        if language:
+            argv += ["--language", language]
         self._process = processes.start(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.port = self._read_port(start_timeout)
         # The rest of its output is kept for stop(); read as it comes, so that a long report

@@ -156,6 +156,19 @@ class XWindow:
         self.desktop.xdotool("windowfocus", "--sync", self.id)
         self.desktop.xdotool("type", "--delay", "40", text)
 
+    def copy_text(self, twips_box):
+        """The text of the selectable label laid out at twips_box, through the clipboard: a
+        click into it, Ctrl+A, Ctrl+C, and the X clipboard that Wine hands it to."""
+        self.click(twips_box)
+        self.keys("ctrl+a", "ctrl+c")
+        import tkinter  # only here: the X clipboard is read nowhere else
+        root = tkinter.Tk(screenName=self.desktop.env["DISPLAY"])
+        root.withdraw()
+        try:
+            return root.clipboard_get()
+        finally:
+            root.destroy()
+
     def picture(self, path):
         subprocess.run(["import", "-window", self.id, path], env=self.desktop.env, check=True, timeout=30)
 

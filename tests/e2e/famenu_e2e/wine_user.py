@@ -15,6 +15,7 @@ MONTH_SIZE, MONTH_LIST, MONTH_SET = (5145, 2670), (2940, 1680, 1545, 300), (3090
 BACKUP_SIZE, BACKUP_CHECK, BACKUP_OK = (6030, 2820), (2880, 1860, 2085, 285), (3330, 2370, 1215, 375)
 # 立即备份…, and the window's size once it shows the progress or the files below the buttons.
 BACKUP_NOW, BACKUP_GROWN_SIZE = (120, 2370, 1455, 375), (6030, 3780)
+BACKUP_FILES = (120, 2880, 5790, 840)
 BACKUP_TIMEOUT = 120
 # The main window's fifth toolbar button, 全部检测, after the four two-character ones (its place
 # as drawn under Wine), and the survey window's first row, below the table's header.
@@ -98,8 +99,9 @@ class WineUser:
 
     def back_up_on_server(self, when_done=None):
         """立即备份… in the backup window; once the backup is done, when_done (if given) sees the
-        window and 确定 closes it. The window's size once done. The box is never ticked here by
-        hand: 确定 closing the window shows that the backup ticked it."""
+        window and 确定 closes it. The window's size once done and the text of its label naming
+        the files. The box is never ticked here by hand: 确定 closing the window shows that the
+        backup ticked it."""
         backup = self.x.window(expected.BACKUP_TITLE)
         backup.click(BACKUP_NOW)
         history = "SELECT TOP 1 f.physical_device_name FROM msdb.dbo.backupset"
@@ -112,9 +114,10 @@ class WineUser:
                           "the backup window to show the files")
         if when_done:
             when_done(backup)
+        files = backup.copy_text(BACKUP_FILES)  # after when_done: its pictures show no selection
         backup.click(BACKUP_OK)
         self.x.wait_gone(backup)
-        return size
+        return size, files
 
     def confirm_backup(self):
         backup = self.x.window(expected.BACKUP_TITLE)

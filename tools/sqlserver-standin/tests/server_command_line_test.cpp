@@ -59,6 +59,15 @@ TEST(CommandLine, DefaultsAndBadOptions)
     EXPECT_EQ(parseCommandLine({"--encryption", "off"}).options.encryption, EncryptionSetting::Off);
     EXPECT_EQ(parseCommandLine({"--listen", "[::1]:1500"}).options.host, "::1");
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
+    EXPECT_EQ(defaults.options.version.language, MessageLanguage::usEnglish);
+    // In either order with the release it plays.
+    for (const std::vector<std::string>& chinese :
+         {std::vector<std::string>{"--language", "简体中文", "--server-version", "2000"},
+          {"--server-version", "2000", "--language", "简体中文"}}) {
+        const CommandLine line = parseCommandLine(chinese);
+        EXPECT_EQ(line.options.version.language, MessageLanguage::simplifiedChinese);
+        EXPECT_EQ(line.options.version.name, "2000");
+    }
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--listen", "localhost"},
                                                 {"--listen", "h:70000"},
                                                 {"--listen", ":5"},
@@ -67,6 +76,7 @@ TEST(CommandLine, DefaultsAndBadOptions)
                                                 {"--delay", "x=soon"},
                                                 {"--drop", "(unclosed"},
                                                 {"--encryption", "on"},
+                                                {"--language", "chinese"},
                                                 {"--server-version", "2022"},
                                                 {"--tls-cert", "c.pem"},
                                                 {"--tls-key", "k.pem"},

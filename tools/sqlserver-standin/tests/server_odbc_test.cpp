@@ -136,6 +136,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "Cannot open database \"NoSuchDb\" requested by the login. The login failed."}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A Chinese installation: the same numbers, every text in Chinese, as its clients see them.
+TEST(ChineseServerTest, EveryMessageKeepsItsNumberAndIsWordedInChinese)
+{
+    ServerOptions options = localOptions();
+    options.version.language = MessageLanguage::simplifiedChinese;
+    Server server(options);
+    server.start();
+
+    OdbcConnection refused(connectionString(server.port(), "wrong", "master"));
+    EXPECT_FALSE(refused.connected());
+    ASSERT_TRUE(refused.connectOutcome().hasNative(18456)) << refused.connectOutcome().describe();
+    EXPECT_NE(refused.connectOutcome().describe().find("用户 'SA' 登录失败。"), std::string::npos)
+        << refused.connectOutcome().describe();
+
+    OdbcConnection client(connectionTo(server));
+    ASSERT_TRUE(client.connected()) << client.connectOutcome().describe();
+    const Outcome missing = client.execute("select * from nosuchtable");
+    ASSERT_TRUE(missing.hasNative(208)) << missing.describe();
+    EXPECT_NE(missing.describe().find("对象名 'nosuchtable' 无效。"), std::string::npos)
+        << missing.describe();
+    EXPECT_EQ(missing.describe().find("Invalid object name"), std::string::npos) << missing.describe();
+}
+
 TEST_F(StandinServerTest, ChineseTextNullAndEmptyComeBackAsStored)
 {
     OdbcConnection& client = connect("QMSYSTEM");

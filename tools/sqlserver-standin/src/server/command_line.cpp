@@ -74,6 +74,7 @@ std::pair<std::string, std::chrono::milliseconds> parseDelay(const std::string& 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
+    std::string languageText;
     line.options.port = 1433;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
@@ -111,6 +112,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             if (!version)
                 throw CommandLineError("--server-version wants 2000, 2005, 2008, 2012 or 2019, got " + value);
             line.options.version = *version;
+        } else if (option == "--language") {
+            languageText = value;
         } else if (option == "--tls-cert") {
             line.options.tlsCertificate = value;
         } else if (option == "--tls-key") {
@@ -124,6 +127,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         } else {
             throw CommandLineError("unknown option " + option);
         }
+    }
+    // After the loop: --server-version brings its release's defaults.
+    if (!languageText.empty()) {
+        const auto language = parseMessageLanguage(languageText);
+        if (!language)
+            throw CommandLineError("--language wants us_english or 简体中文, got " + languageText);
+        line.options.version.language = *language;
     }
     if (line.options.tlsCertificate.empty() != line.options.tlsKey.empty())
         throw CommandLineError("--tls-cert and --tls-key go together");
@@ -155,6 +165,8 @@ A TDS server on SQLite that stands in for SQL Server in tests and demos.
   --server-version YEAR     play an older SQL Server: 2000 (TDS 7.1, no encryption at all),
                             2005 (TDS 7.2) or 2008 (TDS 7.3) with TLS 1.0 only, 2012 or 2019
                             (TDS 7.4, TLS 1.2); default: a current one (16.0, TDS 7.4, TLS 1.2)
+  --language NAME           word every message as a server installed in NAME does: us_english
+                            (default) or 简体中文; the numbers stay
   --tls-cert FILE           the certificate (PEM) for TLS, with --tls-key; without them a
   --tls-key FILE            self-signed certificate is made at start
   --fail REGEX=NUMBER:TEXT  batches matching REGEX fail with error NUMBER and TEXT (repeatable)

@@ -58,8 +58,13 @@ FaultAction FaultRules::match(const std::string& sql) const
                               [&](const std::regex& pattern) { return std::regex_search(sql, pattern); });
     if (const auto* rule = firstMatch(delays_, sql))
         action.delay = rule->payload;
-    if (const auto* rule = firstMatch(failures_, sql))
+    if (const auto* rule = firstMatch(failures_, sql)) {
+        // $1… in the text: what the regex's groups found in the batch (a file the batch names).
+        std::smatch found;
+        std::regex_search(sql, found, rule->pattern);
         action.failure = rule->payload;
+        action.failure->text = found.format(rule->payload.text);
+    }
     return action;
 }
 

@@ -21,7 +21,7 @@ struct FaultAction {
 
 class FaultRules {
 public:
-    // std::regex_error for a malformed regex.
+    // std::regex_error for a malformed regex. $1… in the error's text: the regex's groups.
     void failWhen(const std::string& regex, ServerMessage error);
     void dropWhen(const std::string& regex);
     void delayWhen(const std::string& regex, std::chrono::milliseconds delay);

@@ -1,6 +1,7 @@
 #pragma once
 // The SQL Server releases the stand-in can play: the TDS version its LOGINACK answers,
 // the version it reports in PRELOGIN and LOGINACK, and the TLS it speaks.
+#include "tds/message_language.h"
 #include "wire/tls_context.h"
 
 #include <array>
@@ -17,6 +18,8 @@ struct ServerVersion {
     std::uint8_t minor;
     std::uint16_t build;
     TlsRange tls;
+    // The installation's language: every message's text, never its number.
+    MessageLanguage language = MessageLanguage::usEnglish;
 
     // TDS 7.1 (SQL Server 2000) has no ALL_HEADERS, no transaction manager requests and
     // narrower DONE, ERROR and column metadata fields.

@@ -1,5 +1,6 @@
 #include "tds/tds_tokens.h"
 
+#include "tds/message_language.h"
 #include "tds/text_encoding.h"
 
 namespace standin {
@@ -75,7 +76,7 @@ void TokenWriter::message(const ServerMessage& message)
     out_.i32(message.number);
     out_.u8(message.state);
     out_.u8(message.severity);
-    const Bytes text = utf16Clipped(message.text, kMaximumMessageUnits);
+    const Bytes text = utf16Clipped(wordedIn(version_.language, message), kMaximumMessageUnits);
     out_.u16(static_cast<std::uint16_t>(text.size() / 2));
     out_.append(text);
     bVarChar(serverName);
