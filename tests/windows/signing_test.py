@@ -48,6 +48,25 @@ def spoil(path):
         data.write(bytes([byte[0] ^ 0xFF]))
 
 
+def wrapped(folder, command, script):
+    """A folder for the front of PATH whose `command` runs `script` (bash, with $count its
+    how-many-th call and $real the real command) before the real one."""
+    real = shutil.which(command)
+    path = os.path.join(folder, command)
+    with open(path, "w") as out:
+        out.write("#!/bin/bash\n"
+                  f'count=$(( $(cat "{path}.count" 2>/dev/null || echo 0) + 1 )); echo $count >"{path}.count"\n'
+                  f"real={real}\n{script}\n")
+    os.chmod(path, 0o755)
+    return folder
+
+
+def interrupting(folder, command, call):
+    """`command` sends the script that runs it a SIGTERM on its call-th run, as a Ctrl+C or a
+    shutdown would, then runs."""
+    return wrapped(folder, command, f'(( count == {call} )) && kill -TERM $PPID\nexec "$real" "$@"')
+
+
 class SignWindowsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -111,6 +130,31 @@ class SignWindowsTest(unittest.TestCase):
         self.assertIn("no file was changed", run.stderr)
         self.assertEqual([digest(path) for path in paths], before)
         self.assertEqual(sorted(os.listdir(os.path.dirname(paths[0]))), sorted(map(os.path.basename, paths)))
+
+    def interrupted(self, command, call):
+        """Three files signed while `command`'s call-th run interrupts the script: their digests
+        before, the run, and whether each verifies after."""
+        paths = self.copies("probe.exe", "other.dll", "probe.exe")
+        before = [digest(path) for path in paths]
+        bin_dir = interrupting(tempfile.mkdtemp(dir=self.work), command, call)
+        run = subprocess.run(["bash", SIGN, *self.token(), *paths], capture_output=True, text=True,
+                             env=dict(self.env, PATH=bin_dir + os.pathsep + os.environ["PATH"]))
+        self.assertEqual(sorted(os.listdir(os.path.dirname(paths[0]))), sorted(map(os.path.basename, paths)),
+                         "files left behind")
+        return paths, before, run
+
+    def test_an_interruption_before_the_swap_leaves_every_file_as_it_was(self):
+        # The second signed copy being staged beside its file.
+        paths, before, run = self.interrupted("cp", 2)
+        self.assertNotEqual(run.returncode, 0, run.stdout)
+        self.assertEqual([digest(path) for path in paths], before)
+
+    def test_an_interruption_during_the_swap_leaves_every_file_signed(self):
+        # The first signed copy put in place.
+        paths, before, run = self.interrupted("mv", 1)
+        for path in paths:
+            passed, report = verify(path, self.cert)
+            self.assertTrue(passed, f"{path}: {run.stderr}\n{report}")
 
     def test_without_a_key_nothing_is_signed_and_the_script_says_so(self):
         paths = self.copies("probe.exe")
