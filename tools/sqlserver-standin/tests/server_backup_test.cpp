@@ -158,6 +158,7 @@ protected:
         ASSERT_TRUE(client.execute(backupOf("planted.bak", "FORMAT, MEDIANAME = N'm1'")).succeeded());
         std::filesystem::rename(planted, work / "outside" / "real.bak");
         std::filesystem::create_symlink(work / "outside" / "real.bak", work / "backup" / "link.bak");
+        std::filesystem::create_symlink(work / "outside" / "made.bak", work / "backup" / "dangling.bak");
         std::ofstream(work / "backup" / "huge.bak").put('x');
         std::filesystem::resize_file(work / "backup" / "huge.bak", kLargestMedia + 1);  // sparse
     }
@@ -211,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"FormatAnAbsolutePath", kFormat, "{outside}/real.bak", 5},
                       DeviceCase{"FormatDownThenUpAndOut", kFormat, "sub/../../outside/real.bak", 5},
                       DeviceCase{"FormatThroughALinkOut", kFormat, "link.bak", 5},
+                      DeviceCase{"FormatThroughALinkToNothingOutside", kFormat, "dangling.bak", 5},
                       DeviceCase{"FormatAFolder", kFormat, "sub", 5},
                       DeviceCase{"VerifyUpAndOut", kVerify, "../outside/real.bak", 5},
                       DeviceCase{"VerifyAMissingFileUpAndOutAlike", kVerify, "../outside/none.bak", 5},

@@ -55,10 +55,16 @@ std::filesystem::path openableDevice(const std::string& name, const std::filesys
     if (path == base || path.filename().empty())
         accessDenied();
     std::filesystem::create_directories(base, error);
-    // A link inside the folder may not lead out of it.
-    const std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
-    const std::filesystem::path realBase = std::filesystem::weakly_canonical(base, error);
-    if (error || !inside(real, realBase) || real == realBase)
+    // A link inside the folder may not lead out of it, nor a link to nothing: writing through
+    // it would make its target wherever that is.
+    std::error_code realError;
+    const std::filesystem::path real =
+        std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))
+            ? std::filesystem::canonical(path, realError)
+            : std::filesystem::weakly_canonical(path, realError);
+    std::error_code baseError;
+    const std::filesystem::path realBase = std::filesystem::weakly_canonical(base, baseError);
+    if (realError || baseError || !inside(real, realBase) || real == realBase)
         accessDenied();
 
     const std::filesystem::file_status status = std::filesystem::status(real, error);

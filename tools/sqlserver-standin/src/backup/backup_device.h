@@ -15,8 +15,7 @@ inline constexpr std::uintmax_t kLargestMedia = std::uintmax_t{256} * 1024 * 102
 // The device cannot be opened; the error as Windows numbers and words it.
 class DeviceUnavailable : public std::runtime_error {
 public:
-    DeviceUnavailable(int osError, const std::string& osText)
-        : std::runtime_error(osText), osError_(osError)
+    DeviceUnavailable(int osError, const std::string& osText) : std::runtime_error(osText), osError_(osError)
     {
     }
     int osError() const { return osError_; }
