@@ -82,13 +82,15 @@ start_private_display() {
   (umask 077 && xauth -q -f "$XAUTHORITY" add :0 . "$cookie" 2>/dev/null)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -auth "$XAUTHORITY" \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # shellcheck disable=SC2034  # the caller's
   xvfb_pid=$!
   for _ in $(seq 300); do
     [[ -s $work/display ]] && break
     sleep 0.1
   done
   [[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; return 1; }
-  export DISPLAY=:$(<"$work/display")
+  DISPLAY=:$(<"$work/display")
+  export DISPLAY
   xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
   # VNC reads 8 characters of a password.
   vnc_password=$(head -c 6 /dev/urandom | base64 | tr '+/' 'xy')
