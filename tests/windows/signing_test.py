@@ -200,16 +200,55 @@ class PackageSignaturesTest(unittest.TestCase):
             spoil(spoiled)
             self.assertFalse(verify(spoiled, cert)[0])
 
+    def package(self, pin=None, path=None, terminal_input=None):
+        """scripts/package-windows.sh signing with the test's key; FAMENU_SIGNING_PIN is `pin`
+        (None: unset), `path` goes before PATH, `terminal_input` is typed on a terminal."""
+        env = dict(os.environ, SOFTHSM2_CONF=os.path.join(self.key_dir, "softhsm2.conf"))
+        env.pop("FAMENU_SIGNING_PIN", None)
+        if pin is not None:
+            env["FAMENU_SIGNING_PIN"] = pin
+        if path is not None:
+            env["PATH"] = path + os.pathsep + env["PATH"]
+        command = ["bash", os.path.join(ROOT, "scripts", "package-windows.sh"), "--pkcs11-module", MODULE,
+                   "--key", KEY, "--cert", os.path.join(self.key_dir, "cert.pem"), self.build]
+        if terminal_input is None:
+            return subprocess.run(command, env=env, capture_output=True, text=True, cwd=ROOT)
+        main, terminal = os.openpty()
+        try:
+            os.write(main, terminal_input.encode())
+            return subprocess.run(command, env=env, stdin=terminal, capture_output=True, text=True, cwd=ROOT)
+        finally:
+            os.close(main)
+            os.close(terminal)
+
+    def dist_digests(self):
+        return {name: digest(os.path.join(self.dist, name)) for name in os.listdir(self.dist)}
+
     def test_a_wrong_pin_leaves_dist_as_it_was(self):
-        before = {name: digest(os.path.join(self.dist, name)) for name in os.listdir(self.dist)}
-        env = dict(os.environ, SOFTHSM2_CONF=os.path.join(self.key_dir, "softhsm2.conf"), FAMENU_SIGNING_PIN="1111")
-        run = subprocess.run(["bash", os.path.join(ROOT, "scripts", "package-windows.sh"), "--pkcs11-module", MODULE,
-                              "--key", KEY, "--cert", os.path.join(self.key_dir, "cert.pem"), self.build],
-                             env=env, capture_output=True, text=True, cwd=ROOT)
+        before = self.dist_digests()
+        run = self.package(pin="1111")
         self.assertNotEqual(run.returncode, 0, run.stdout)
         self.assertIn("no file was changed", run.stderr)
-        after = {name: digest(os.path.join(self.dist, name)) for name in os.listdir(self.dist)}
-        self.assertEqual(after, before)
+        self.assertEqual(self.dist_digests(), before)
+
+    def test_a_failing_find_fails_the_packaging_and_leaves_dist_as_it_was(self):
+        # A find that lists what it can and fails on a folder it cannot read.
+        before = self.dist_digests()
+        with tempfile.TemporaryDirectory() as folder:
+            fake = wrapped(folder, "find", '"$real" "$@"\n'
+                           'if [[ " $* " == *" -print0 "* ]]; then echo "find: a folder: Permission denied" >&2; exit 1; fi')
+            run = self.package(pin=PIN, path=fake)
+        self.assertNotEqual(run.returncode, 0, run.stdout)
+        self.assertIn("package-windows: find", run.stderr)
+        self.assertEqual(self.dist_digests(), before)
+
+    def test_the_pin_typed_on_the_terminal_is_asked_once(self):
+        # Typed twice ahead, so that a second question would be answered and counted.
+        run = self.package(terminal_input=f"{PIN}\n{PIN}\n")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stderr.count("PIN or password of the signing key"), 1, run.stderr)
+        for installer in self.packages("-windows.msi"):
+            self.assertTrue(verify(installer, os.path.join(self.key_dir, "cert.pem"))[0], installer)
 
 
 def main():
