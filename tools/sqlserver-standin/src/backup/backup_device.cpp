@@ -1,6 +1,7 @@
 #include "backup/backup_device.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 namespace standin {
