@@ -133,6 +133,9 @@ function(famenu_read_deployment file)
     string(JSON escaped SET "${escaped}" t "\"${quoted}\"")
     string(REGEX MATCH "\"t\" : \"(.*)\"" ignored "${escaped}")
     set(escaped "${CMAKE_MATCH_1}")
+    # A backslash the person typed comes back doubled: one column, and never the start of an
+    # escape (C:\new is a path, not a line break).
+    string(REPLACE "\\\\" "/" escaped "${escaped}")
     if(escaped MATCHES "\\\\u[fF][fF][fF][dD]")
       _famenu_deployment_fail("${file}" "[welcome] ${key}" "not UTF-8; save the file as UTF-8")
     endif()

@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs one edition of the tool against the SQL
 # Server stand-in with the sample data.
 #   scripts/demo.sh [EDITION]     a deliverable's suffix, such as 12 (the default) or 30sp
-# With no display the tool shows itself over VNC on 127.0.0.1:5900.
+# With no display the tool shows itself over VNC on 127.0.0.1:5900, behind a password it prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -55,20 +55,16 @@ bash scripts/make-wine-prefix.sh "$work/wineprefix" "$edition_name"
 export WINEPREFIX="$work/wineprefix"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  # A screen of its own, shown over VNC on the loopback address only: the VNC server has no
-  # password, so nobody on the network may reach it (Qt's own VNC platform listens on every
-  # interface). From another machine: ssh -L 5900:127.0.0.1:5900 to this one.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 300); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; exit 1; }
-  export DISPLAY=:$(<"$work/display")
-  x11vnc -display "$DISPLAY" -localhost -rfbport 5900 -forever -nopw -quiet >"$work/x11vnc.log" 2>&1 &
-  vnc_pid=$!
-  echo "No display: connect a VNC viewer to 127.0.0.1:5900 on this machine"
+  # A screen of its own, shown over VNC on the loopback address only and behind a password
+  # (Qt's own VNC platform would listen on every interface, with none).
+  start_private_display "$work" 5900
+  cat <<MSG
+
+  No display here: the tool shows itself over VNC on 127.0.0.1:5900, password $vnc_password
+  On this machine:     vncviewer 127.0.0.1:5900
+  From another one:    ssh -L 5900:127.0.0.1:5900 $(id -un)@$(hostname -f 2>/dev/null || hostname)
+                       then vncviewer 127.0.0.1:5900 there
+MSG
 fi
 cat <<MSG
 

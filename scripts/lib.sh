@@ -66,3 +66,37 @@ standin_address() {
   done
   return 1
 }
+
+# A screen of its own for a program shown from a machine without one: Xvfb on a free display
+# that only holders of a fresh cookie may use, and x11vnc showing it on 127.0.0.1:PORT to
+# whoever gives a fresh password. Loopback alone is not enough: every user of the machine
+# reaches it. Exports DISPLAY and XAUTHORITY (a file in WORK, a private folder); sets
+# xvfb_pid, vnc_pid and vnc_password.
+#   start_private_display WORK PORT
+start_private_display() {
+  local work=$1 port=$2 cookie
+  cookie=$(mcookie)
+  export XAUTHORITY=$work/Xauthority
+  # The server takes every cookie of its -auth file, whichever display an entry names; the
+  # entry for the display it picks is added once the number is known, for the clients.
+  (umask 077 && xauth -q -f "$XAUTHORITY" add :0 . "$cookie" 2>/dev/null)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -auth "$XAUTHORITY" \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # shellcheck disable=SC2034  # the caller's
+  xvfb_pid=$!
+  for _ in $(seq 300); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; return 1; }
+  DISPLAY=:$(<"$work/display")
+  export DISPLAY
+  xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+  # VNC reads 8 characters of a password.
+  vnc_password=$(head -c 6 /dev/urandom | base64 | tr '+/' 'xy')
+  (umask 077 && x11vnc -storepasswd "$vnc_password" "$work/vncpasswd" >/dev/null 2>&1)
+  x11vnc -display "$DISPLAY" -auth "$XAUTHORITY" -localhost -rfbport "$port" -rfbauth "$work/vncpasswd" \
+    -forever -quiet >"$work/x11vnc.log" 2>&1 &
+  # shellcheck disable=SC2034  # the caller's
+  vnc_pid=$!
+}

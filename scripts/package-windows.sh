@@ -12,8 +12,9 @@
 # --deployment FILE builds the programs anew with that deployment settings file
 # (scripts/build-windows.sh). SIGNING KEY is what scripts/sign-windows.sh takes (a PKCS#11
 # module, key and certificate, or a PKCS#12 file, and a time-stamp server): every .exe and
-# .dll of the packages and every MSI is then signed; without it nothing is, and the script
-# says so. The packages reach dist/ only when all of them are made and signed.
+# .dll of the packages and every MSI is then signed, the key's PIN taken from
+# FAMENU_SIGNING_PIN or asked once at the start; without it nothing is, and the script says
+# so. The packages reach dist/ only when all of them are made and signed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,6 +28,13 @@ while (($#)); do
   esac
 done
 build=$(realpath -m "${build_arg:-build-win}")
+# The key's PIN is asked once, at the start, for both rounds of signing below.
+if ((${#signing[@]})) && [[ -z ${FAMENU_SIGNING_PIN+set} ]]; then
+  [[ -t 0 ]] || { echo "package-windows: set FAMENU_SIGNING_PIN (no terminal to ask on)" >&2; exit 1; }
+  read -r -s -p "PIN or password of the signing key: " FAMENU_SIGNING_PIN
+  echo >&2
+  export FAMENU_SIGNING_PIN
+fi
 if [[ -n $deployment ]]; then
   bash scripts/build-windows.sh --deployment "$deployment" "$build" >&2
 fi
@@ -44,6 +52,23 @@ windows_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
 
 imports_of() { "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
 
+# find's NUL-separated list into the array named by $1. A find whose output a process
+# substitution fed would fail unseen and leave files out; here its failure ends the packaging.
+find_into() {
+  local -n found_list=$1
+  shift
+  local list_file
+  list_file=$(mktemp)
+  if ! find "$@" -print0 >"$list_file"; then
+    rm -f "$list_file"
+    echo "package-windows: find $* failed" >&2
+    exit 1
+  fi
+  # shellcheck disable=SC2034  # the caller's
+  mapfile -d '' found_list <"$list_file"
+  rm -f "$list_file"
+}
+
 # Finds an imported DLL among Qt's and the runtime's, or says it is Windows' own.
 provider_of() {
   local name=$1 dir
@@ -60,18 +85,21 @@ provider_of() {
 
 # Copies the DLLs that the files of a folder import, and theirs, until nothing is missing.
 complete_imports() {
-  local folder=$1 changed=1 file name provider
+  local folder=$1 changed=1 file name provider imports images
   while ((changed)); do
     changed=0
-    while IFS= read -r -d '' file; do
+    find_into images "$folder" -type f \( -iname '*.exe' -o -iname '*.dll' \)
+    for file in "${images[@]}"; do
+      imports=$(imports_of "$file")
       while IFS= read -r name; do
+        [[ -n $name ]] || continue
         [[ -n $(find "$folder" -maxdepth 1 -iname "$name" -print -quit) ]] && continue
         provider=$(provider_of "$name")
         [[ $provider == windows ]] && continue
         cp "$provider" "$folder/"
         changed=1
-      done < <(imports_of "$file")
-    done < <(find "$folder" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+      done <<<"$imports"
+    done
   done
 }
 
@@ -119,7 +147,7 @@ TEXT
 }
 
 # The editions as this build's programs were made: its own famenu-editions, under Wine.
-editions=$(bash cmake/wine-run.sh "$build/wineprefix" "$build/bin/famenu-editions.exe")
+editions=$(bash cmake/wine-run.sh "$build/wineprefix" "$build/bin/famenu-editions.exe" </dev/null)
 [[ -n $editions ]] || { echo "package-windows: famenu-editions.exe printed no edition" >&2; exit 1; }
 
 # What the installers show: the version the build was configured with and the publisher of its
@@ -160,7 +188,7 @@ while IFS=$'\t' read -r deliverable edition number; do
 done <<<"$editions"
 
 # Every program and DLL of every package, signed before it is packed (or said to be unsigned).
-mapfile -d '' images < <(find "$stage" -path "$stage/dist" -prune -o -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+find_into images "$stage" -path "$stage/dist" -prune -o -type f \( -iname '*.exe' -o -iname '*.dll' \)
 bash scripts/sign-windows.sh "${signing[@]}" "${images[@]}"
 
 while IFS=$'\t' read -r deliverable edition number; do
@@ -185,7 +213,8 @@ PY
   python3 scripts/windows-msi.py --folder "$folder" --edition "$edition" --version "$version" \
     --publisher "$publisher" --output "$stage/dist/$deliverable-windows.msi"
 done <<<"$editions"
-mapfile -d '' installers < <(find "$stage/dist" -name '*.msi' -print0)
+installers=()
+find_into installers "$stage/dist" -name '*.msi'
 bash scripts/sign-windows.sh "${signing[@]}" "${installers[@]}"
 
 # All made and signed: into dist/ together.

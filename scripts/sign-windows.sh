@@ -10,7 +10,8 @@
 # The PIN or password comes from FAMENU_SIGNING_PIN, or is asked once on the terminal; it
 # never stands on a command line. --timestamp names an RFC 3161 time-stamp server.
 # Without KEY nothing is signed and the script says so. All or nothing: every file is signed
-# to a copy first, and the copies replace the files only when every signature was made.
+# to a copy first, the copies are staged beside the files, and only when every one is in place
+# do they replace the files, in one step that an interruption does not cut short.
 set -euo pipefail
 
 module='' key='' cert='' pkcs12='' timestamp=''
@@ -59,7 +60,9 @@ if [[ -z ${FAMENU_SIGNING_PIN+set} ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+staged=()
+trap 'rm -rf "$work"; rm -f "${staged[@]}"' EXIT
+trap 'exit 130' INT TERM HUP
 # The packages hold the same DLLs seven times: each content is signed once.
 declare -A signed_copy
 sums=()
@@ -75,8 +78,20 @@ for file in "${files[@]}"; do
     exit 1
   fi
 done
+# Each signed copy beside its file, on the same file system, so that putting it in place is a
+# rename; a failure or an interruption until then leaves every file as it was.
 for i in "${!files[@]}"; do
-  cp "${signed_copy[${sums[i]}]}" "${files[i]}.signed"
-  mv "${files[i]}.signed" "${files[i]}"
+  staged[i]=$(mktemp "${files[i]}.signing.XXXXXX")
+  if ! cp "${signed_copy[${sums[i]}]}" "${staged[i]}" || ! chmod --reference="${files[i]}" "${staged[i]}"; then
+    echo "sign-windows: cannot write beside ${files[i]}; no file was changed" >&2
+    exit 1
+  fi
 done
+# The swap: renames only, with the signals that would stop it halfway held off.
+trap '' INT TERM HUP
+for i in "${!files[@]}"; do
+  mv -f "${staged[i]}" "${files[i]}"
+done
+staged=()
+trap 'exit 130' INT TERM HUP
 echo "sign-windows: ${#files[@]} files signed (${#signed_copy[@]} different ones)"

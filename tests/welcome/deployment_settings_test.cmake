@@ -14,7 +14,8 @@ function(configure_with content result_var output_var)
   file(WRITE "${WORK_DIR}/settings.ini" "${content}")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -DFAMENU_BUILD_GUI=OFF
-            -DFAMENU_BUILD_STANDIN=OFF -DFAMENU_BUILD_TESTS=OFF "-DFAMENU_DEPLOYMENT_FILE=${WORK_DIR}/settings.ini"
+            -DFAMENU_BUILD_STANDIN=OFF -DFAMENU_BUILD_TESTS=OFF -DFAMENU_WARNINGS_AS_ERRORS=ON
+            "-DFAMENU_DEPLOYMENT_FILE=${WORK_DIR}/settings.ini"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   string(REGEX REPLACE "[ \n]+" " " output "${output}")  # CMake wraps its messages
   set(${result_var} "${result}" PARENT_SCOPE)
@@ -63,11 +64,15 @@ expect_refused(TextNotUtf8 "company = 示例软件有限公司" "company = ${gbk
 expect_refused(UnknownSection "[welcome]" "[welcom]" "unknown section [welcom]")
 
 # A good file of another deployment, as Windows' Notepad saves it (byte-order mark, CRLF),
-# with a text that holds what C++ and CMake quote (a quotation mark, a backslash, a
-# semicolon): it configures, and the build prints its codes in the edition table's order.
+# with texts that hold what C++ and CMake quote (a quotation mark, a backslash, a semicolon),
+# a backslash before an n as a person types a path, and two question marks that would start a
+# trigraph: it configures, the build (its warnings errors, as the packages are built) prints
+# its codes in the edition table's order, and the header holds the texts as typed.
 string(ASCII 239 187 191 bom)
 string(REPLACE "A7E000000" "B8F000000" other "${example}")
 string(REPLACE "company = 示例软件有限公司" "company = \"另一家\"\\公司;有限" other "${other}")
+string(REPLACE "website = 技术支持网站：www.example.com" "website = 网站：www.example.com（??=见 C:\\new）"
+  other "${other}")
 string(REPLACE "\n" "\r\n" other "${bom}${other}")
 configure_with("${other}" result output)
 if(NOT result EQUAL 0)
@@ -102,6 +107,11 @@ file(READ "${WORK_DIR}/build/src/welcome/generated/welcome/deployment.h" header)
 string(FIND "${header}" "kCompanyName = \"\\\"另一家\\\"\\\\公司;有限\";" found)
 if(found EQUAL -1)
   message(SEND_ERROR "AnotherGoodFile: the company text is not quoted for C++:\n${header}")
+  math(EXPR failures "${failures} + 1")
+endif()
+string(FIND "${header}" "kWebSite = \"网站：www.example.com（\\?\\?=见 C:\\\\new）\";" found)
+if(found EQUAL -1)
+  message(SEND_ERROR "AnotherGoodFile: the website text is not quoted for C++:\n${header}")
   math(EXPR failures "${failures} + 1")
 endif()
 

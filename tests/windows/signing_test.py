@@ -48,6 +48,25 @@ def spoil(path):
         data.write(bytes([byte[0] ^ 0xFF]))
 
 
+def wrapped(folder, command, script):
+    """A folder for the front of PATH whose `command` runs `script` (bash, with $count its
+    how-many-th call and $real the real command) before the real one."""
+    real = shutil.which(command)
+    path = os.path.join(folder, command)
+    with open(path, "w") as out:
+        out.write("#!/bin/bash\n"
+                  f'count=$(( $(cat "{path}.count" 2>/dev/null || echo 0) + 1 )); echo $count >"{path}.count"\n'
+                  f"real={real}\n{script}\n")
+    os.chmod(path, 0o755)
+    return folder
+
+
+def interrupting(folder, command, call):
+    """`command` sends the script that runs it a SIGTERM on its call-th run, as a Ctrl+C or a
+    shutdown would, then runs."""
+    return wrapped(folder, command, f'(( count == {call} )) && kill -TERM $PPID\nexec "$real" "$@"')
+
+
 class SignWindowsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -125,6 +144,31 @@ class SignWindowsTest(unittest.TestCase):
         self.assertEqual([digest(path) for path in paths], before)
         self.assertEqual(sorted(os.listdir(os.path.dirname(paths[0]))), sorted(map(os.path.basename, paths)))
 
+    def interrupted(self, command, call):
+        """Three files signed while `command`'s call-th run interrupts the script: their digests
+        before, the run, and whether each verifies after."""
+        paths = self.copies("probe.exe", "other.dll", "probe.exe")
+        before = [digest(path) for path in paths]
+        bin_dir = interrupting(tempfile.mkdtemp(dir=self.work), command, call)
+        run = subprocess.run(["bash", SIGN, *self.token(), *paths], capture_output=True, text=True,
+                             env=dict(self.env, PATH=bin_dir + os.pathsep + os.environ["PATH"]))
+        self.assertEqual(sorted(os.listdir(os.path.dirname(paths[0]))), sorted(map(os.path.basename, paths)),
+                         "files left behind")
+        return paths, before, run
+
+    def test_an_interruption_before_the_swap_leaves_every_file_as_it_was(self):
+        # The second signed copy being staged beside its file.
+        paths, before, run = self.interrupted("cp", 2)
+        self.assertNotEqual(run.returncode, 0, run.stdout)
+        self.assertEqual([digest(path) for path in paths], before)
+
+    def test_an_interruption_during_the_swap_leaves_every_file_signed(self):
+        # The first signed copy put in place.
+        paths, before, run = self.interrupted("mv", 1)
+        for path in paths:
+            passed, report = verify(path, self.cert)
+            self.assertTrue(passed, f"{path}: {run.stderr}\n{report}")
+
     def test_without_a_key_nothing_is_signed_and_the_script_says_so(self):
         paths = self.copies("probe.exe")
         before = digest(paths[0])
@@ -169,16 +213,55 @@ class PackageSignaturesTest(unittest.TestCase):
             spoil(spoiled)
             self.assertFalse(verify(spoiled, cert)[0])
 
+    def package(self, pin=None, path=None, terminal_input=None):
+        """scripts/package-windows.sh signing with the test's key; FAMENU_SIGNING_PIN is `pin`
+        (None: unset), `path` goes before PATH, `terminal_input` is typed on a terminal."""
+        env = dict(os.environ, SOFTHSM2_CONF=os.path.join(self.key_dir, "softhsm2.conf"))
+        env.pop("FAMENU_SIGNING_PIN", None)
+        if pin is not None:
+            env["FAMENU_SIGNING_PIN"] = pin
+        if path is not None:
+            env["PATH"] = path + os.pathsep + env["PATH"]
+        command = ["bash", os.path.join(ROOT, "scripts", "package-windows.sh"), "--pkcs11-module", MODULE,
+                   "--key", KEY, "--cert", os.path.join(self.key_dir, "cert.pem"), self.build]
+        if terminal_input is None:
+            return subprocess.run(command, env=env, capture_output=True, text=True, cwd=ROOT)
+        main, terminal = os.openpty()
+        try:
+            os.write(main, terminal_input.encode())
+            return subprocess.run(command, env=env, stdin=terminal, capture_output=True, text=True, cwd=ROOT)
+        finally:
+            os.close(main)
+            os.close(terminal)
+
+    def dist_digests(self):
+        return {name: digest(os.path.join(self.dist, name)) for name in os.listdir(self.dist)}
+
     def test_a_wrong_pin_leaves_dist_as_it_was(self):
-        before = {name: digest(os.path.join(self.dist, name)) for name in os.listdir(self.dist)}
-        env = dict(os.environ, SOFTHSM2_CONF=os.path.join(self.key_dir, "softhsm2.conf"), FAMENU_SIGNING_PIN="1111")
-        run = subprocess.run(["bash", os.path.join(ROOT, "scripts", "package-windows.sh"), "--pkcs11-module", MODULE,
-                              "--key", KEY, "--cert", os.path.join(self.key_dir, "cert.pem"), self.build],
-                             env=env, capture_output=True, text=True, cwd=ROOT)
+        before = self.dist_digests()
+        run = self.package(pin="1111")
         self.assertNotEqual(run.returncode, 0, run.stdout)
         self.assertIn("no file was changed", run.stderr)
-        after = {name: digest(os.path.join(self.dist, name)) for name in os.listdir(self.dist)}
-        self.assertEqual(after, before)
+        self.assertEqual(self.dist_digests(), before)
+
+    def test_a_failing_find_fails_the_packaging_and_leaves_dist_as_it_was(self):
+        # A find that lists what it can and fails on a folder it cannot read.
+        before = self.dist_digests()
+        with tempfile.TemporaryDirectory() as folder:
+            fake = wrapped(folder, "find", '"$real" "$@"\n'
+                           'if [[ " $* " == *" -print0 "* ]]; then echo "find: a folder: Permission denied" >&2; exit 1; fi')
+            run = self.package(pin=PIN, path=fake)
+        self.assertNotEqual(run.returncode, 0, run.stdout)
+        self.assertIn("package-windows: find", run.stderr)
+        self.assertEqual(self.dist_digests(), before)
+
+    def test_the_pin_typed_on_the_terminal_is_asked_once(self):
+        # Typed twice ahead, so that a second question would be answered and counted.
+        run = self.package(terminal_input=f"{PIN}\n{PIN}\n")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stderr.count("PIN or password of the signing key"), 1, run.stderr)
+        for installer in self.packages("-windows.msi"):
+            self.assertTrue(verify(installer, os.path.join(self.key_dir, "cert.pem"))[0], installer)
 
 
 def main():

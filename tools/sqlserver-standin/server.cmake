@@ -2,6 +2,7 @@
 # command line (server/); BACKUP and RESTORE, which stream their progress (backup/); packets, tokens, login, requests and the TLS handshake that TDS
 # carries (tds/); a client's bytes on the socket, in clear or through TLS (wire/).
 target_sources(standin PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/src/backup/backup_device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/backup/backup_media.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/backup/backup_runner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/backup/backup_statements.cpp

@@ -1,6 +1,7 @@
 // BACKUP, RESTORE VERIFYONLY and RESTORE through the real driver: the files, what an existing
 // file becomes, the progress messages as the work proceeds, a cancel in the middle, the
 // release that has no COPY_ONLY, and the msdb history a client reads the paths from.
+#include "backup/backup_device.h"
 #include "server_test_support.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ protected:
         server.reset();
         ServerOptions options = localOptions();
         options.version = version;
+        options.backupDirectory = backupDirectory;
         server = std::make_unique<Server>(options);
         server->start();
         ASSERT_FALSE(server->engine().runScript(kShopScript));
@@ -73,6 +75,7 @@ protected:
 
     std::filesystem::path folder() const { return server->backupFolder(); }
 
+    std::filesystem::path backupDirectory;  // empty: a temporary folder of the server's own
     std::unique_ptr<Server> server;
     std::vector<std::unique_ptr<OdbcConnection>> clients;
 };
@@ -108,11 +111,10 @@ TEST_F(BackupTest, ABackupRestoresTheDatabaseAsItWasAndItsPathIsInTheHistory)
     EXPECT_EQ(items(client), (std::vector<std::string>{"笔", "墨"}));
 }
 
-TEST_F(BackupTest, AnAbsoluteFileNameIsUsedAsGivenAndARestoreCanMakeANewDatabase)
+TEST_F(BackupTest, AnAbsolutePathInTheFolderIsUsedAsGivenAndARestoreCanMakeANewDatabase)
 {
-    const auto file =
-        std::filesystem::temp_directory_path() / ("standin-abs-" + std::to_string(::getpid()) + ".bak");
-    std::filesystem::remove(file);
+    // The full path the history records, as a client reads it back to verify and restore.
+    const auto file = std::filesystem::absolute(folder()) / "abs.bak";
     OdbcConnection& client = connect();
     ASSERT_TRUE(client.execute(backupOf(file.string(), "INIT")).succeeded());
     EXPECT_TRUE(std::filesystem::exists(file));
@@ -120,8 +122,109 @@ TEST_F(BackupTest, AnAbsoluteFileNameIsUsedAsGivenAndARestoreCanMakeANewDatabase
     ASSERT_TRUE(restored.succeeded()) << restored.describe();
     const Outcome copy = client.execute("SELECT COUNT(*) FROM Copy..Item");
     EXPECT_EQ(copy.resultSets.at(0).rows.at(0).at(0), "2");
-    std::filesystem::remove(file);
 }
+
+// The server writes and reads in its backup folder only, as a service account allowed nowhere
+// else: any other name is a device it cannot open, error 3201 with the operating system's
+// error in its text, whether or not a file is there. Numbers as Microsoft documents them
+// ("MSSQLSERVER_3201", learn.microsoft.com/sql/relational-databases/errors-events/
+// mssqlserver-3201-database-engine-error): 2 the file is not found, 5 access is denied; 8, not
+// enough memory, for a file larger than the stand-in reads.
+struct DeviceCase {
+    const char* name;
+    const char* statement;  // {device}: the name the client gives
+    const char* device;     // {outside}: a folder beside the backup folder, holding a real backup
+    int osError;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DeviceTest : public BackupTest, public ::testing::WithParamInterface<DeviceCase> {
+protected:
+    void SetUp() override
+    {
+        work = std::filesystem::temp_directory_path() / ("standin-device-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(work);
+        std::filesystem::create_directories(work / "outside");
+        std::filesystem::create_directories(work / "backup" / "sub");
+        backupDirectory = work / "backup";
+        start(currentServerVersion());
+        // A real backup outside, which a client must neither read, overwrite nor learn of.
+        const auto planted = work / "backup" / "planted.bak";
+        OdbcConnection& client = connect();
+        ASSERT_TRUE(client.execute(backupOf("planted.bak", "FORMAT, MEDIANAME = N'm1'")).succeeded());
+        std::filesystem::rename(planted, work / "outside" / "real.bak");
+        std::filesystem::create_symlink(work / "outside" / "real.bak", work / "backup" / "link.bak");
+        std::filesystem::create_symlink(work / "outside" / "made.bak", work / "backup" / "dangling.bak");
+        std::ofstream(work / "backup" / "huge.bak").put('x');
+        std::filesystem::resize_file(work / "backup" / "huge.bak", kLargestMedia + 1);  // sparse
+    }
+    void TearDown() override
+    {
+        clients.clear();
+        server.reset();
+        std::filesystem::remove_all(work);
+    }
+
+    std::filesystem::path work;
+};
+
+TEST_P(DeviceTest, ANameTheServerCannotOpenIsRefusedAndNothingOutsideChanges)
+{
+    const DeviceCase& c = GetParam();
+    std::string device = c.device;
+    if (const auto at = device.find("{outside}"); at != std::string::npos)
+        device.replace(at, 9, (work / "outside").string());
+    std::string statement = c.statement;
+    statement.replace(statement.find("{device}"), 8, device);
+    const auto real = work / "outside" / "real.bak";
+    const auto sizeBefore = std::filesystem::file_size(real);
+    const auto changedBefore = std::filesystem::last_write_time(real);
+
+    OdbcConnection& client = connect();
+    const Outcome outcome = client.execute(statement);
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_TRUE(outcome.hasNative(3201)) << outcome.describe();
+    EXPECT_TRUE(outcome.hasNative(3013)) << outcome.describe();
+    EXPECT_NE(outcome.describe().find(" " + std::to_string(c.osError) + "("), std::string::npos)
+        << "operating system error " << c.osError << ": " << outcome.describe();
+    EXPECT_EQ(std::filesystem::file_size(real), sizeBefore);
+    EXPECT_EQ(std::filesystem::last_write_time(real), changedBefore);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work / "outside"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "a file was made outside the backup folder";
+    EXPECT_FALSE(std::filesystem::exists(work / "new.bak"));
+    EXPECT_EQ(items(client), (std::vector<std::string>{"笔", "墨"}));
+}
+
+constexpr const char* kFormat = "BACKUP DATABASE [Shop] TO DISK = N'{device}' WITH FORMAT, INIT";
+constexpr const char* kVerify = "RESTORE VERIFYONLY FROM DISK = N'{device}'";
+constexpr const char* kRestore = "RESTORE DATABASE [Shop] FROM DISK = N'{device}' WITH REPLACE";
+
+INSTANTIATE_TEST_SUITE_P(
+    OutsideTheFolder, DeviceTest,
+    ::testing::Values(DeviceCase{"FormatUpAndOut", kFormat, "../outside/real.bak", 5},
+                      DeviceCase{"FormatANewFileUpAndOut", kFormat, "../new.bak", 5},
+                      DeviceCase{"FormatAnAbsolutePath", kFormat, "{outside}/real.bak", 5},
+                      DeviceCase{"FormatDownThenUpAndOut", kFormat, "sub/../../outside/real.bak", 5},
+                      DeviceCase{"FormatThroughALinkOut", kFormat, "link.bak", 5},
+                      DeviceCase{"FormatThroughALinkToNothingOutside", kFormat, "dangling.bak", 5},
+                      DeviceCase{"FormatAFolder", kFormat, "sub", 5},
+                      DeviceCase{"VerifyUpAndOut", kVerify, "../outside/real.bak", 5},
+                      DeviceCase{"VerifyAMissingFileUpAndOutAlike", kVerify, "../outside/none.bak", 5},
+                      DeviceCase{"VerifyAnAbsolutePath", kVerify, "{outside}/real.bak", 5},
+                      DeviceCase{"VerifyADevice", kVerify, "/dev/zero", 5},
+                      DeviceCase{"VerifyThroughALinkOut", kVerify, "link.bak", 5},
+                      DeviceCase{"VerifyAFolder", kVerify, "sub", 5},
+                      DeviceCase{"VerifyAMissingFileInTheFolder", kVerify, "none.bak", 2},
+                      DeviceCase{"VerifyAFileLargerThanTheServerReads", kVerify, "huge.bak", 8},
+                      DeviceCase{"RestoreUpAndOut", kRestore, "../outside/real.bak", 5},
+                      DeviceCase{"RestoreAnAbsolutePath", kRestore, "{outside}/real.bak", 5}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct ExistingFileCase {
     const char* name;

@@ -1,6 +1,8 @@
 // The sqlserver-standin executable: its options, and a run that FreeTDS's own tsql
 // talks to.
+#include "server/browser.h"
 #include "server/command_line.h"
+#include "wire/socket.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -99,9 +101,36 @@ TEST(CommandLine, BrowserAnswersForItsInstanceAndAnEmptyPasswordStaysOnLoopback)
                                                 {"--instance", "W7SQL"},
                                                 {"--browser", "1434", "--instance", "W7SQL"},
                                                 {"--listen", "0.0.0.0:0"},
-                                                {"--listen", "192.168.1.5:1433", "--sa-password", ""}}) {
+                                                {"--listen", "192.168.1.5:1433", "--sa-password", ""},
+                                                {"--browser-beyond-loopback"}}) {
         EXPECT_THROW(parseCommandLine(bad), CommandLineError) << ::testing::PrintToString(bad);
     }
+    EXPECT_TRUE(
+        parseCommandLine({"--browser", "0.0.0.0:1434", "--instance", "W7SQL", "--browser-beyond-loopback"})
+            .options.browserBeyondLoopback);
+}
+
+// A host is loopback by the addresses it resolves to, not by how its name begins.
+TEST(CommandLine, AHostIsLoopbackByTheAddressesItResolvesTo)
+{
+    struct Case {
+        const char* host;
+        bool loopback;
+    };
+    for (const Case& c : {Case{"127.0.0.1", true}, Case{"127.3.2.1", true}, Case{"::1", true},
+                          Case{"localhost", true}, Case{"::ffff:127.0.0.1", true}, Case{"2130706433", true},
+                          Case{"0.0.0.0", false}, Case{"::", false}, Case{"192.168.1.5", false},
+                          Case{"::ffff:192.168.1.5", false}, Case{"127.standin.invalid", false}}) {
+        EXPECT_EQ(isLoopbackHost(c.host), c.loopback) << c.host;
+    }
+    EXPECT_THROW(parseCommandLine({"--listen", "127.standin.invalid:0"}), CommandLineError);
+}
+
+TEST(Browser, AnswersBeyondLoopbackOnlyWhenToldTo)
+{
+    EXPECT_NO_THROW(Browser("127.0.0.1", 0, "W7SQL", 1433));
+    EXPECT_THROW(Browser("0.0.0.0", 0, "W7SQL", 1433), std::runtime_error);
+    EXPECT_NO_THROW(Browser("0.0.0.0", 0, "W7SQL", 1433, true));
 }
 
 // The executable with its standard output on a pipe; SIGTERM and a wait when it goes.

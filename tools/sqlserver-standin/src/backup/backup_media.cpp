@@ -1,9 +1,10 @@
 #include "backup/backup_media.h"
 
+#include "backup/backup_device.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <openssl/evp.h>
 #include <stdexcept>
 #include <string_view>
@@ -94,8 +95,15 @@ std::optional<BackupMedia> readBackupMedia(const std::filesystem::path& file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read the file");
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    // Read no further than the largest media: a file that grows without end, or a device,
+    // must not take the server's memory.
+    std::vector<std::uint8_t> bytes;
+    std::array<char, 65536> chunk{};
+    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + in.gcount());
+        if (bytes.size() > kLargestMedia)
+            throw std::runtime_error("the file is larger than any media the server reads");
+    }
     Reader reader(bytes);
     if (!reader.startsWith(kMediaMagic))
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "backup/backup_runner.h"
 
+#include "backup/backup_device.h"
 #include "backup/backup_media.h"
 #include "tsql/tsql_errors.h"
 
@@ -81,14 +82,19 @@ private:
     int shown_ = 0;
 };
 
-std::filesystem::path resolve(const std::string& file, const BackupPlace& place)
+// The file a client's name leads to; a name the server cannot open fails as it does (3201).
+std::filesystem::path resolve(const std::string& file, const BackupPlace& place, DeviceUse use,
+                              std::string_view verb)
 {
-    std::filesystem::path path(file);
-    if (path.is_absolute())
-        return path;
-    std::error_code ignored;
-    std::filesystem::create_directories(place.folder, ignored);
-    return place.folder / path;
+    try {
+        return openableDevice(file, place.folder, use);
+    } catch (const DeviceUnavailable& error) {
+        const std::filesystem::path given(file);
+        const std::string shown = given.is_absolute() ? file : (place.folder / given).string();
+        fail(verb, {serverError(3201, 16,
+                                "Cannot open backup device '" + shown + "'. Operating system error " +
+                                    std::to_string(error.osError()) + "(" + error.what() + ").")});
+    }
 }
 
 std::string pagesAndSpeed(std::string_view verb, std::size_t pages,
@@ -111,11 +117,6 @@ std::size_t pagesOf(const Image& image)
 // The media and the set a verify or restore reads; BackupFailed for what is not there.
 BackupSet readSet(const std::filesystem::path& path, int fileNumber, std::string_view verb)
 {
-    if (!std::filesystem::exists(path)) {
-        fail(verb, {serverError(3201, 16,
-                                "Cannot open backup device '" + path.string() + "'. " +
-                                    operatingSystemError(ENOENT))});
-    }
     const ServerMessage malformed =
         serverError(3241, 16,
                     "The media family on device '" + path.string() +
@@ -158,7 +159,7 @@ public:
         } catch (const TsqlError& error) {
             fail(kVerb, {error.message()});
         }
-        path_ = resolve(statement_.file, place_);
+        path_ = resolve(statement_.file, place_, DeviceUse::Write, kVerb);
         const int position = prepareFile();
         write(image);
         recordHistory(image, position, startDate);
@@ -317,7 +318,8 @@ private:
 void verify(const VerifyStatement& statement, const BackupPlace& place, BackupProgress& progress)
 {
     constexpr std::string_view kVerb = "VERIFY DATABASE";
-    const BackupSet set = readSet(resolve(statement.file, place), statement.fileNumber, kVerb);
+    const BackupSet set =
+        readSet(resolve(statement.file, place, DeviceUse::Read, kVerb), statement.fileNumber, kVerb);
     if (statement.checksum && !set.header.checksum) {
         fail(kVerb, {serverError(3187, 16,
                                  "RESTORE WITH CHECKSUM cannot be specified because the backup set does not "
@@ -339,7 +341,8 @@ void restore(const RestoreStatement& statement, Session& session, const BackupPl
              {serverError(3021, 16, "Cannot perform a backup or restore operation within a transaction.")});
     }
     const auto started = std::chrono::steady_clock::now();
-    const BackupSet set = readSet(resolve(statement.file, place), statement.fileNumber, kVerb);
+    const BackupSet set =
+        readSet(resolve(statement.file, place, DeviceUse::Read, kVerb), statement.fileNumber, kVerb);
     Pacer pacer(progress, statement.stats, place.slowness);
     for (int hundredth = 1; hundredth <= kSteps; ++hundredth)
         pacer.reach(hundredth);

@@ -39,7 +39,8 @@ public:
 };
 
 struct BackupPlace {
-    std::filesystem::path folder;        // where relative file names go, made when first needed
+    std::filesystem::path folder;        // where relative file names go, made when first needed;
+                                         // no file is read or written outside it
     std::chrono::milliseconds slowness;  // spread over the work: a slow disk
 };
 

@@ -1,5 +1,7 @@
 #include "server/browser.h"
 
+#include "wire/socket.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
@@ -40,7 +42,8 @@ std::string browserAnswer(const std::string& instance, std::uint16_t tcpPort)
     return answer + text;
 }
 
-Browser::Browser(const std::string& host, std::uint16_t port, std::string instance, std::uint16_t tcpPort)
+Browser::Browser(const std::string& host, std::uint16_t port, std::string instance, std::uint16_t tcpPort,
+                 bool beyondLoopback)
     : instance_(std::move(instance)), tcpPort_(tcpPort)
 {
     addrinfo hints{};
@@ -60,6 +63,13 @@ Browser::Browser(const std::string& host, std::uint16_t port, std::string instan
             ::close(fd_);
         throw std::runtime_error("browser: cannot bind UDP " + host + ":" + service + ": " +
                                  std::strerror(error));
+    }
+    // A browser answers anyone who asks, with more than was asked: beyond loopback it would
+    // tell the network where the server is and lend itself to reflected floods.
+    if (!beyondLoopback && !isBoundToLoopback(fd_)) {
+        ::close(fd_);
+        throw std::runtime_error("browser: " + host +
+                                 " is beyond loopback; --browser-beyond-loopback lets it answer there");
     }
     sockaddr_storage local{};
     socklen_t length = sizeof local;

@@ -15,8 +15,10 @@ std::string browserAnswer(const std::string& instance, std::uint16_t tcpPort);
 class Browser {
 public:
     // Binds host:port (UDP) and answers from a thread of its own until destroyed. Throws
-    // std::runtime_error when the address cannot be bound.
-    Browser(const std::string& host, std::uint16_t port, std::string instance, std::uint16_t tcpPort);
+    // std::runtime_error when the address cannot be bound, or when it is beyond loopback and
+    // `beyondLoopback` does not allow that.
+    Browser(const std::string& host, std::uint16_t port, std::string instance, std::uint16_t tcpPort,
+            bool beyondLoopback = false);
     ~Browser();
     Browser(const Browser&) = delete;
     Browser& operator=(const Browser&) = delete;

@@ -1,5 +1,7 @@
 #include "server/command_line.h"
 
+#include "wire/socket.h"
+
 #include <charconv>
 #include <regex>
 #include <tuple>
@@ -41,12 +43,6 @@ std::pair<std::string, std::uint16_t> parseAddress(const std::string& value, con
     return {host, static_cast<std::uint16_t>(port)};
 }
 
-// Loopback only: 127.0.0.0/8, ::1 and localhost.
-bool isLoopback(const std::string& host)
-{
-    return host.starts_with("127.") || host == "::1" || host == "localhost";
-}
-
 // REGEX=NUMBER:TEXT, split at the first '=' that a number and ':' follow.
 std::pair<std::string, ServerMessage> parseFailure(const std::string& value)
 {
@@ -80,6 +76,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         const std::string& option = arguments[i];
         if (option == "--help" || option == "-h") {
             line.help = true;
+            continue;
+        }
+        if (option == "--browser-beyond-loopback") {
+            line.options.browserBeyondLoopback = true;
             continue;
         }
         if (i + 1 >= arguments.size())
@@ -139,8 +139,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         throw CommandLineError("--tls-cert and --tls-key go together");
     if (line.options.browserHost.empty() != line.options.instanceName.empty())
         throw CommandLineError("--browser and --instance go together");
+    if (line.options.browserBeyondLoopback && line.options.browserHost.empty())
+        throw CommandLineError("--browser-beyond-loopback needs --browser");
     // Anyone who reaches the address could log on as sa.
-    if (line.options.saPassword.empty() && !isLoopback(line.options.host))
+    if (line.options.saPassword.empty() && !isLoopbackHost(line.options.host))
         throw CommandLineError("an empty --sa-password is refused when listening beyond loopback");
     return line;
 }
@@ -154,10 +156,13 @@ A TDS server on SQLite that stands in for SQL Server in tests and demos.
   --browser HOST:PORT       answer as SQL Server's browser service on this UDP address
                             (1434 as on Windows), for the instance of --instance
   --instance NAME           the instance name the browser answers for, with the server's port
+  --browser-beyond-loopback let the browser answer on an address beyond loopback (refused
+                            otherwise: it answers anyone, with more than they sent)
   --script FILE.sql         T-SQL with GO separators, run at start (repeatable, in order)
   --data DIR                keep the databases in DIR (default: in memory)
   --backup-dir DIR          where BACKUP and RESTORE put a relative file name (default: backup
-                            in the --data folder, or a temporary folder when the data is in memory)
+                            in the --data folder, or a temporary folder when the data is in memory);
+                            they read and write nowhere else
   --log FILE                write every request received to FILE, one JSON object a line
   --encryption MODE         off: no encryption offered; login (default): offered, and the log-in
                             record is encrypted even for a client that asks for none; required:

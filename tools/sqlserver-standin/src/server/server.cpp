@@ -65,7 +65,7 @@ std::uint16_t Server::start()
     port_ = localPort(listener_);
     if (!options_.browserHost.empty())
         browser_ = std::make_unique<Browser>(options_.browserHost, options_.browserPort,
-                                             options_.instanceName, port_);
+                                             options_.instanceName, port_, options_.browserBeyondLoopback);
     stopping_ = false;
     acceptThread_ = std::thread([this] { acceptLoop(); });
     return port_;

@@ -44,6 +44,7 @@ struct ServerOptions {
     std::string browserHost;
     std::uint16_t browserPort = 1434;
     std::string instanceName;
+    bool browserBeyondLoopback = false;  // else a browser host beyond loopback is refused at start
 };
 
 // A start-up script that could not be read or failed in the engine.

@@ -90,6 +90,48 @@ void Socket::shutdown()
         ::shutdown(fd_, SHUT_RDWR);
 }
 
+namespace {
+
+bool isLoopbackAddress(const sockaddr* address)
+{
+    if (address->sa_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(*address);
+        return (ntohl(in.sin_addr.s_addr) >> 24) == 127;
+    }
+    if (address->sa_family == AF_INET6) {
+        const in6_addr& in6 = reinterpret_cast<const sockaddr_in6&>(*address).sin6_addr;
+        return IN6_IS_ADDR_LOOPBACK(&in6) || (IN6_IS_ADDR_V4MAPPED(&in6) && in6.s6_addr[12] == 127);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool isLoopbackHost(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return false;
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
+    for (const addrinfo* a = addresses.get(); a; a = a->ai_next) {
+        if (!isLoopbackAddress(a->ai_addr))
+            return false;
+    }
+    return true;
+}
+
+bool isBoundToLoopback(int fd)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    return ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+           isLoopbackAddress(reinterpret_cast<const sockaddr*>(&address));
+}
+
 Socket listenOn(const std::string& host, std::uint16_t port)
 {
     addrinfo hints{};

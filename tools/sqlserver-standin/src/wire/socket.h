@@ -40,6 +40,13 @@ private:
     int fd_ = -1;
 };
 
+// True when every address `host` resolves to, as a server binds it, is a loopback address
+// (127.0.0.0/8, ::1, or 127.0.0.0/8 mapped into IPv6); false when it does not resolve. A name is
+// resolved, not read: "127.example.org" may be anywhere.
+bool isLoopbackHost(const std::string& host);
+// True when the socket is bound to a loopback address.
+bool isBoundToLoopback(int fd);
+
 // A listening socket; throws std::runtime_error when the address cannot be bound.
 Socket listenOn(const std::string& host, std::uint16_t port);
 std::uint16_t localPort(const Socket& socket);
