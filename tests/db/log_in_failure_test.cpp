@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                  TimedOut},
         KindCase{
             "MicrosoftTimedOut",
-            {{"HYT00", 0, "Login timeout expired"}, {"08001", 10061, "TCP Provider: Timeout error [258]."}},
+            {{"HYT00", 0, "Login timeout expired"}, {"08001", 258, "TCP Provider: Timeout error [258]."}},
             TimedOut},
         KindCase{"PasswordRefused",
                  {{"42000", 18456, "[FreeTDS][SQL Server]Login failed for user 'SA'."}, kUnableToConnect},
