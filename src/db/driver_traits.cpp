@@ -22,8 +22,8 @@ constexpr std::array<DriverTraits, 8> kKnownDrivers = {{
     {"SQL Server", "", "", "", "", 0, 0, false, true},
 }};
 
-constexpr std::array<std::string_view, 11> kReleaseNames = {
-    "7.0", "2000", "2005", "2008", "2012", "2014", "2016", "2017", "2019", "2022", "2025"};
+constexpr std::array<std::string_view, 11> kReleaseNames = {"7.0",  "2000", "2005", "2008", "2012", "2014",
+                                                            "2016", "2017", "2019", "2022", "2025"};
 
 }  // namespace
 

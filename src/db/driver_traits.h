@@ -20,10 +20,10 @@ struct DriverTraits {
     std::string_view encryptKeyword;  // empty: the driver keeps its defaults
     std::string_view encryptWhole;
     std::string_view encryptWithoutTls;
-    std::string_view encryptStrict;     // empty: the driver cannot speak TLS before TDS
-    ServerRelease oldestRelease = 0;    // 0: no limit
-    ServerRelease newestRelease = 0;    // 0: no limit
-    bool alwaysEncryptsLogIn = false;   // no log-in without TLS, whatever Encrypt says
+    std::string_view encryptStrict;      // empty: the driver cannot speak TLS before TDS
+    ServerRelease oldestRelease = 0;     // 0: no limit
+    ServerRelease newestRelease = 0;     // 0: no limit
+    bool alwaysEncryptsLogIn = false;    // no log-in without TLS, whatever Encrypt says
     bool refusesBracesInValues = false;  // no '}' inside a braced value
 };
 

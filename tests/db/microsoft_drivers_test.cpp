@@ -30,9 +30,10 @@ class MicrosoftDrivers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("famenu-scripted-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("famenu-scripted-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         setenv("FAMENU_SCRIPTED_DRIVER_DIR", folder_.c_str(), 1);
@@ -96,9 +97,11 @@ private:
 // pre-login answer leaves it out, and the built-in driver serves it.
 TEST_F(MicrosoftDrivers, SqlServer2000IsReachedThroughTheBuiltInDriverAlone)
 {
-    const StandinFixture standin(StandinConfig{.saPassword = kPassword, .version = *standin::parseServerVersion("2000")});
-    answer({{"08001", 0, "ODBC Driver 17 for SQL Server does not support connections to SQL Server 2000 or "
-                         "earlier versions."},
+    const StandinFixture standin(
+        StandinConfig{.saPassword = kPassword, .version = *standin::parseServerVersion("2000")});
+    answer({{"08001", 0,
+             "ODBC Driver 17 for SQL Server does not support connections to SQL Server 2000 or "
+             "earlier versions."},
             {"08001", 0, "Client unable to establish connection"}});
     logOn(standin, {kDriver17, kBuiltIn});
     EXPECT_TRUE(connection);
@@ -106,13 +109,24 @@ TEST_F(MicrosoftDrivers, SqlServer2000IsReachedThroughTheBuiltInDriverAlone)
     EXPECT_TRUE(asked.empty());
 }
 
+// Only drivers that refuse the server's release: the log-on says so, and sends nothing.
+TEST_F(MicrosoftDrivers, NoInstalledDriverServingTheReleaseIsSaidInPlainWords)
+{
+    const StandinFixture standin(
+        StandinConfig{.saPassword = kPassword, .version = *standin::parseServerVersion("2000")});
+    const std::string text = failureOf(standin, {kDriver17});
+    EXPECT_NE(text.find("SQL Server 2000"), std::string::npos) << text;
+    EXPECT_TRUE(given().empty());
+}
+
 // Where the pre-login told another release, the driver's own refusal still lets the next
 // driver try, and the refused driver was given the log-on once.
 TEST_F(MicrosoftDrivers, ADriverThatRefusesTheReleaseGivesWayToTheNextOne)
 {
     const StandinFixture standin(StandinConfig{.saPassword = kPassword});
-    answer({{"08001", 0, "ODBC Driver 17 for SQL Server does not support connections to SQL Server 2000 or "
-                         "earlier versions."},
+    answer({{"08001", 0,
+             "ODBC Driver 17 for SQL Server does not support connections to SQL Server 2000 or "
+             "earlier versions."},
             {"08001", 0, "Client unable to establish connection"}});
     logOn(standin, {kDriver17, kBuiltIn});
     EXPECT_TRUE(connection);
@@ -158,11 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, MicrosoftDriversAdvice,
     ::testing::Values(
         // microsoft/msphpsql#679 (a named instance not found), the browser's -1.
-        AdviceCase{"InstanceNotFound",
-                   {{"HYT00", 0, "Login timeout expired"},
-                    {"08001", -1,
-                     "SQL Server Network Interfaces: Error Locating Server/Instance Specified [xFFFFFFFF]. "}},
-                   "SQL Server Browser"},
+        AdviceCase{
+            "InstanceNotFound",
+            {{"HYT00", 0, "Login timeout expired"},
+             {"08001", -1,
+              "SQL Server Network Interfaces: Error Locating Server/Instance Specified [xFFFFFFFF]. "}},
+            "SQL Server Browser"},
         // SChannel's SEC_E_ALGORITHM_MISMATCH (0x80090331), as Windows 7 without TLS 1.2 meets it.
         AdviceCase{"NoCommonTlsVersion",
                    {{"08001", -2146893007,
@@ -186,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
 // no retry without TLS, no question; the message says what to change.
 TEST_F(MicrosoftDrivers, OldTlsOnlyEndsWithWhatToChangeAndNoRetry)
 {
-    const StandinFixture standin(StandinConfig{.saPassword = kPassword, .version = *standin::parseServerVersion("2005")});
+    const StandinFixture standin(
+        StandinConfig{.saPassword = kPassword, .version = *standin::parseServerVersion("2005")});
     // microsoft/msphpsql#339: Driver 13 to SQL Server 2005, the connection reset (0x2746).
     answer({{"08001", 10054, "TCP Provider: Error code 0x2746"},
             {"08001", 10054, "Client unable to establish connection"}});

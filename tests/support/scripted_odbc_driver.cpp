@@ -5,12 +5,11 @@
 // FAMENU_SCRIPTED_DRIVER_DIR names a folder: the driver appends each connection string to
 // "given" (one a line) and answers with the records in "answer", one a line,
 // SQLSTATE<TAB>native number<TAB>text; without an answer file it fails with 08001 and no text.
-#include <sql.h>
-#include <sqlext.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sql.h>
+#include <sqlext.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,8 +105,8 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC connection, SQLHWND, SQLWCHAR* in, SQLSMALLINT inLength, SQLWCHAR*,
-                                    SQLSMALLINT, SQLSMALLINT*, SQLUSMALLINT)
+SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC connection, SQLHWND, SQLWCHAR* in, SQLSMALLINT inLength,
+                                    SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLUSMALLINT)
 {
     std::ofstream(folder() + "/given", std::ios::app) << narrow(in, inLength) << '\n';
     static_cast<Handle*>(connection)->records = scriptedAnswer();
@@ -120,7 +119,8 @@ SQLRETURN SQL_API SQLDisconnect(SQLHDBC)
 }
 
 SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT number, SQLWCHAR* state,
-                                 SQLINTEGER* native, SQLWCHAR* text, SQLSMALLINT capacity, SQLSMALLINT* length)
+                                 SQLINTEGER* native, SQLWCHAR* text, SQLSMALLINT capacity,
+                                 SQLSMALLINT* length)
 {
     const auto& records = static_cast<Handle*>(handle)->records;
     if (number < 1 || std::size_t(number) > records.size())
