@@ -15,10 +15,14 @@ namespace {
 using Names = std::vector<std::string>;
 
 // The Windows order, as a machine with every one of them installed has it.
-const Names kAll = {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server",
-                    "ODBC Driver 13 for SQL Server", "ODBC Driver 11 for SQL Server",
-                    "SQL Server Native Client 11.0", "SQL Server Native Client 10.0",
-                    "SQL Native Client",             "SQL Server",
+const Names kAll = {"ODBC Driver 18 for SQL Server",
+                    "ODBC Driver 17 for SQL Server",
+                    "ODBC Driver 13 for SQL Server",
+                    "ODBC Driver 11 for SQL Server",
+                    "SQL Server Native Client 11.0",
+                    "SQL Server Native Client 10.0",
+                    "SQL Native Client",
+                    "SQL Server",
                     "FreeTDS"};
 // A new user's machine: a current driver and the built-in one.
 const Names kNewMachine = {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "SQL Server"};
@@ -52,21 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{"SqlServer2005",
                     9,
                     kAll,
-                    {"ODBC Driver 17 for SQL Server", "ODBC Driver 13 for SQL Server", "ODBC Driver 11 for SQL Server",
-                     "SQL Server Native Client 11.0", "SQL Server Native Client 10.0", "SQL Native Client",
-                     "SQL Server", "FreeTDS"}},
+                    {"ODBC Driver 17 for SQL Server", "ODBC Driver 13 for SQL Server",
+                     "ODBC Driver 11 for SQL Server", "SQL Server Native Client 11.0",
+                     "SQL Server Native Client 10.0", "SQL Native Client", "SQL Server", "FreeTDS"}},
         ReleaseCase{"SqlServer2008",
                     10,
                     kAll,
-                    {"ODBC Driver 17 for SQL Server", "ODBC Driver 13 for SQL Server", "ODBC Driver 11 for SQL Server",
-                     "SQL Server Native Client 11.0", "SQL Server Native Client 10.0", "SQL Server", "FreeTDS"}},
+                    {"ODBC Driver 17 for SQL Server", "ODBC Driver 13 for SQL Server",
+                     "ODBC Driver 11 for SQL Server", "SQL Server Native Client 11.0",
+                     "SQL Server Native Client 10.0", "SQL Server", "FreeTDS"}},
         ReleaseCase{"SqlServer2019",
                     15,
                     kAll,
-                    {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "ODBC Driver 13 for SQL Server",
-                     "ODBC Driver 11 for SQL Server", "SQL Server Native Client 11.0", "SQL Server", "FreeTDS"}},
+                    {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server",
+                     "ODBC Driver 13 for SQL Server", "ODBC Driver 11 for SQL Server",
+                     "SQL Server Native Client 11.0", "SQL Server", "FreeTDS"}},
         ReleaseCase{"SqlServer2019OnANewMachine", 15, kNewMachine, kNewMachine},
-        ReleaseCase{"InstalledSpellingKept", 8, {"sql server native client 10.0"}, {"sql server native client 10.0"}},
+        ReleaseCase{
+            "InstalledSpellingKept", 8, {"sql server native client 10.0"}, {"sql server native client 10.0"}},
         ReleaseCase{"NothingServes", 8, {"ODBC Driver 18 for SQL Server"}, {}}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -164,6 +164,28 @@ TEST_F(LogOnTest, AFailureInTheHandshakeEndsTheLogOnWithoutAWeakerDriver)
     EXPECT_TRUE(standin.batches().empty());
 }
 
+// A server that demands TLS before any TDS: FreeTDS and the built-in driver cannot speak it,
+// and the log-on says that ODBC Driver 18 is needed, the built-in driver before sending anything.
+TEST_F(LogOnTest, AServerDemandingStrictEncryptionIsNamedWithTheDriverItNeeds)
+{
+    const StandinFixture standin(
+        StandinConfig{.saPassword = kPassword, .encryption = EncryptionSetting::Strict});
+    for (const char* driver : {"FreeTDS", "SQL Server"}) {
+        const WireRecorder wire(standin.port(), testing::Relay::Faithful, kAnotherMachine);
+        try {
+            logOn({driver}, wire.serverText(), standin.saPassword());
+            ADD_FAILURE() << driver << " logged on";
+        } catch (const DbError& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find("strict encryption"), std::string::npos) << driver << ": " << text;
+            EXPECT_NE(text.find("ODBC Driver 18"), std::string::npos) << driver << ": " << text;
+        }
+        EXPECT_TRUE(questions.asked.empty()) << driver;
+        EXPECT_EQ(wire.fromClient().find(testing::obfuscatedAsInLogin7(standin.saPassword())),
+                  std::string::npos);
+    }
+}
+
 // Through the login window's own log-on and the FreeTDS driver.
 class NamedInstanceTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "db/server_encryption_probe.h"
 
 #include "support/loopback_socket.h"
+#include "support/standin_fixture.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +72,19 @@ TEST(EncryptionProbe, AServerFeedingOneByteEveryFewSecondsCannotHoldItBeyondItsD
 {
     const SlowServer server(std::chrono::seconds{2});
     EXPECT_EQ(probeServerEncryption("127.0.0.1", server.port()), ServerEncryption::Undetermined);
+}
+
+// A server forcing strict encryption (TDS 8.0) answers no PRELOGIN in clear, and a bare
+// TLS greeting with its ServerHello.
+TEST(EncryptionProbe, RecognisesAServerThatDemandsTlsBeforeAnyTds)
+{
+    const testing::StandinFixture strict(
+        testing::StandinConfig{.encryption = standin::EncryptionSetting::Strict});
+    EXPECT_EQ(probeServerEncryption("127.0.0.1", std::to_string(strict.port())), ServerEncryption::Strict);
+    const testing::StandinFixture stock;
+    const ServerAnswer answer = probeServer("127.0.0.1", std::to_string(stock.port()));
+    EXPECT_EQ(answer.encryption, ServerEncryption::Offered);
+    EXPECT_EQ(answer.release, 16) << "the stand-in plays a current release";
 }
 
 // PRELOGIN payloads: VERSION (option 0) at offset 11, six bytes, then ENCRYPTION.

@@ -104,7 +104,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         } else if (option == "--encryption") {
             const auto setting = parseEncryptionSetting(value);
             if (!setting)
-                throw CommandLineError("--encryption wants off, login or required, got " + value);
+                throw CommandLineError("--encryption wants off, login, required or strict, got " + value);
             line.options.encryption = *setting;
         } else if (option == "--server-version") {
             const auto version = parseServerVersion(value);
@@ -151,7 +151,8 @@ A TDS server on SQLite that stands in for SQL Server in tests and demos.
   --log FILE                write every request received to FILE, one JSON object a line
   --encryption MODE         off: no encryption offered; login (default): offered, and the log-in
                             record is encrypted even for a client that asks for none; required:
-                            the whole connection is encrypted, a client that cannot is refused
+                            the whole connection is encrypted, a client that cannot is refused;
+                            strict: TLS before any TDS (TDS 8.0), a PRELOGIN in clear is refused
   --server-version YEAR     play an older SQL Server: 2000 (TDS 7.1, no encryption at all),
                             2005 (TDS 7.2) or 2008 (TDS 7.3) with TLS 1.0 only, 2012 or 2019
                             (TDS 7.4, TLS 1.2); default: a current one (16.0, TDS 7.4, TLS 1.2)
