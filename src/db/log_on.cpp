@@ -142,16 +142,13 @@ private:
 
     Attempt tryDriver(const std::string& driver)
     {
-        if (probed_ && probed_->encryption == ServerEncryption::Strict) {
-            if (canDemandStrictEncryption(driver))
-                return connect(environment_, driver, settings_, EncryptionDemand::Strict);
-            Attempt refused;
-            refused.failure = DbError(std::string(kStrictNeeded), "08001", 0);
-            return refused;
-        }
+        if (probed_ && probed_->encryption == ServerEncryption::Strict)
+            return strictly(driver);
         if (!canRequireEncryption(driver)) {
             // This driver cannot insist on encryption: look before it sends the password.
             if (!thisMachine()) {
+                if (probe().encryption == ServerEncryption::Strict)
+                    return strictly(driver);
                 if (const auto doubt = doubtBeforeDriverThatCannotInsist(probe().encryption))
                     requireConsent(*doubt);
             }
@@ -181,6 +178,17 @@ private:
                 break;
         }
         return connect(environment_, driver, settings_, EncryptionDemand::ServerCannotEncrypt);
+    }
+
+    // A server that demands TLS before any TDS: only a driver that can speak it is given the
+    // log-on; any other ends it with what is needed.
+    Attempt strictly(const std::string& driver)
+    {
+        if (canDemandStrictEncryption(driver))
+            return connect(environment_, driver, settings_, EncryptionDemand::Strict);
+        Attempt refused;
+        refused.failure = DbError(std::string(kStrictNeeded), "08001", 0);
+        return refused;
     }
 
     bool thisMachine() const { return isThisMachine(address_.host); }
