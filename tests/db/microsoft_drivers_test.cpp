@@ -133,6 +133,41 @@ TEST_F(MicrosoftDrivers, ADriverThatRefusesTheReleaseGivesWayToTheNextOne)
     EXPECT_EQ(given().size(), 1u);
 }
 
+struct DisagreeingServer {
+    const char* name;
+    const char* preLogin;  // the release the pre-login answer reports
+    const char* logIn;     // the release that answers the log-in
+    std::size_t givenToDriver17;
+};
+
+class ServerWhosePreLoginAndLogInDisagree : public MicrosoftDrivers,
+                                            public ::testing::WithParamInterface<DisagreeingServer> {};
+
+// The pre-login picks the drivers; the log-in that then answers as another release is no
+// fault of the tool's. Told 2000, Driver 17 is left out and the built-in driver logs on to
+// what turns out to be 2019; told 2019, Driver 17 is given the log-on, refuses the 2000 that
+// answers it, and the built-in driver takes over. Either way one log-on, no question.
+TEST_P(ServerWhosePreLoginAndLogInDisagree, LogsOnThroughADriverThatServesWhatAnswers)
+{
+    const StandinConfig config{.saPassword = kPassword,
+                               .version = *standin::parseServerVersion(GetParam().logIn),
+                               .preLoginVersion = standin::parseServerVersion(GetParam().preLogin)};
+    const StandinFixture standin(config);
+    answer({{"08001", 0,
+             "ODBC Driver 17 for SQL Server does not support connections to SQL Server 2000 or "
+             "earlier versions."},
+            {"08001", 0, "Client unable to establish connection"}});
+    logOn(standin, {kDriver17, kBuiltIn});
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(given().size(), GetParam().givenToDriver17);
+    EXPECT_TRUE(asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, ServerWhosePreLoginAndLogInDisagree,
+                         ::testing::Values(DisagreeingServer{"Says2000Is2019", "2000", "2019", 0},
+                                           DisagreeingServer{"Says2019Is2000", "2019", "2000", 1}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // "Login timeout expired" beside a refused connection or an unknown host is not a time-out
 // (dbt-msft/dbt-sqlserver#86; microsoft/msphpsql#1023, 0x2AF9 = 11001): the next driver tries.
 TEST_F(MicrosoftDrivers, ANotReachedBesideLoginTimeoutExpiredLetsTheNextDriverTry)

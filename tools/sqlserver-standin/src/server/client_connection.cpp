@@ -139,7 +139,7 @@ private:
     Protection negotiateEncryption(std::span<const std::uint8_t> preLogin)
     {
         const EncryptionAnswer answer = answerEncryption(shared_.encryption, requestedEncryption(preLogin));
-        send(preLoginReply(answer.reply, shared_.version));
+        send(preLoginReply(answer.reply, shared_.preLoginVersion));
         if (answer.protection == Protection::LoginOnly || answer.protection == Protection::Whole) {
             auto session = std::make_unique<TlsSession>(*shared_.tls);
             runTlsHandshake(reader_, stream_, *session);

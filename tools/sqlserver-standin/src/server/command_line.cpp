@@ -111,6 +111,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             if (!version)
                 throw CommandLineError("--server-version wants 2000, 2005, 2008, 2012 or 2019, got " + value);
             line.options.version = *version;
+        } else if (option == "--pre-login-version") {
+            const auto version = parseServerVersion(value);
+            if (!version)
+                throw CommandLineError("--pre-login-version wants 2000, 2005, 2008, 2012 or 2019, got " +
+                                       value);
+            line.options.preLoginVersion = *version;
         } else if (option == "--tls-cert") {
             line.options.tlsCertificate = value;
         } else if (option == "--tls-key") {
@@ -156,6 +162,8 @@ A TDS server on SQLite that stands in for SQL Server in tests and demos.
   --server-version YEAR     play an older SQL Server: 2000 (TDS 7.1, no encryption at all),
                             2005 (TDS 7.2) or 2008 (TDS 7.3) with TLS 1.0 only, 2012 or 2019
                             (TDS 7.4, TLS 1.2); default: a current one (16.0, TDS 7.4, TLS 1.2)
+  --pre-login-version YEAR  the version the PRELOGIN answer reports, where it differs from the
+                            release played (a server whose pre-login and log-in disagree)
   --tls-cert FILE           the certificate (PEM) for TLS, with --tls-key; without them a
   --tls-key FILE            self-signed certificate is made at start
   --fail REGEX=NUMBER:TEXT  batches matching REGEX fail with error NUMBER and TEXT (repeatable)
