@@ -128,7 +128,7 @@ SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT numb
     const Record& record = records[std::size_t(number - 1)];
     if (state) {
         for (std::size_t i = 0; i < 5; ++i)
-            state[i] = static_cast<SQLWCHAR>(i < record.sqlState.size() ? record.sqlState[i] : '0');
+            state[i] = static_cast<unsigned char>(i < record.sqlState.size() ? record.sqlState[i] : '0');
         state[5] = 0;
     }
     if (native)
