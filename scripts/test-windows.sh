@@ -80,18 +80,25 @@ export FAMENU_WINE_TEST_SERVER="${address%:*},${address##*:}" FAMENU_WINE_TEST_S
 # One more stand-in per encryption setting and per server release it plays, each with data
 # of its own (their tests repair), for the checks of what crosses the wire and of every
 # release: FAMENU_WINE_TEST_SERVER_OFF, _LOGIN and _REQUIRED; _2000 ... _2019; _DROP,
-# which cuts the connection at the survey's first read of QMDATA_003_2010; and _SLOWBACKUP,
-# whose backup of QMSYSTEM takes 20 seconds, for a cancel in the middle.
-settings=(off login required 2000 2005 2008 2012 2019 drop slowbackup)
+# which cuts the connection at the survey's first read of QMDATA_003_2010; _SLOWBACKUP,
+# whose backup of QMSYSTEM takes 20 seconds, for a cancel in the middle; and _PLAIN and
+# _PLAIN2000 (a current release and 2000) with a password without '}', which the built-in
+# "SQL Server" driver can take, in FAMENU_WINE_TEST_PLAIN_PASSWORD.
+plain_password='Wine;2008'
+export FAMENU_WINE_TEST_PLAIN_PASSWORD=$plain_password
+settings=(off login required 2000 2005 2008 2012 2019 drop slowbackup plain plain2000)
 declare -A setting_pids
 for setting in "${settings[@]}"; do
+  sa_password=$password
   case $setting in
     [0-9]*) option=(--server-version "$setting") ;;
     drop) option=(--drop QMDATA_003_2010) ;;
     slowbackup) option=(--delay '^BACKUP DATABASE \[QMSYSTEM=20000') ;;
+    plain) option=() sa_password=$plain_password ;;
+    plain2000) option=(--server-version 2000) sa_password=$plain_password ;;
     *) option=(--encryption "$setting") ;;
   esac
-  start_standin "$standin" "$work/standin-$setting" --listen 127.0.0.1:0 --sa-password "$password" "${option[@]}"
+  start_standin "$standin" "$work/standin-$setting" --listen 127.0.0.1:0 --sa-password "$sa_password" "${option[@]}"
   standin_pids+=("$standin_pid")
   setting_pids[$setting]=$standin_pid
 done
