@@ -106,14 +106,15 @@ TEST_F(WineBuiltInDriver, AsksWhereEncryptionCannotBeConfirmed)
               obfuscatedLogOnQuestion("127.0.0.2\\NOSUCH", EncryptionDoubt::CannotConfirm));
 }
 
-// FreeTDS as "ODBC Driver 18 for SQL Server", then as "SQL Server": a handshake broken once
-// on the way ends the log-on, and the weaker driver never runs.
+// FreeTDS as "ODBC Driver 18 for SQL Server", then as "SQL Server": a broken handshake ends
+// the log-on, and the weaker driver never runs. Every handshake is broken: with Driver 18's
+// name the log-on asks the server its release first, and that probe is the first connection.
 TEST_F(WineLogOn, AFailureInTheHandshakeEndsTheLogOnWithoutAWeakerDriver)
 {
     const auto standin = testing::wineStandin("FAMENU_WINE_TEST_SERVER_LOGIN");
     if (!standin)
         GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts it";
-    const testing::WireRecorder wire(standin->port, testing::Relay::SpoilFirstTlsHandshake);
+    const testing::WireRecorder wire(standin->port, testing::Relay::SpoilTlsHandshake);
     EXPECT_FALSE(OpenDbConnection(connection, wire.serverText(), "SA", standin->password, messages));
     ASSERT_EQ(messages.shown().size(), 1u);
     const std::string& text = messages.shown()[0].text;
