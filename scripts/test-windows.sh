@@ -112,10 +112,11 @@ for setting in "${settings[@]}"; do
 done
 
 # Two stand-ins without TLS that answer as browsers on UDP 1434 for the instance W7SQL, one
-# at 127.0.0.2 (another machine) and one here: FAMENU_WINE_TEST_INSTANCE_ELSEWHERE and _HERE.
+# at 127.0.0.2 (another machine) and one here: FAMENU_WINE_TEST_INSTANCE_ELSEWHERE and _HERE,
+# with the password without '}', since the built-in driver's questions are asked of them.
 for place in elsewhere here; do
   if [[ $place == elsewhere ]]; then host=127.0.0.2 typed='127.0.0.2\W7SQL'; else host=127.0.0.1 typed='(local)\W7SQL'; fi
-  start_standin "$standin" "$work/standin-$place" --listen "$host:0" --sa-password "$password" \
+  start_standin "$standin" "$work/standin-$place" --listen "$host:0" --sa-password "$plain_password" \
     --encryption off --browser "$host:1434" --instance W7SQL
   standin_pids+=("$standin_pid")
   if ! standin_address "$work/standin-$place" "$standin_pid" >/dev/null; then

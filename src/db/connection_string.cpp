@@ -206,6 +206,12 @@ std::string buildConnectionString(const ConnectionSettings& settings, std::strin
     return build(settings, driver, settings.password, demand);
 }
 
+void requireReceivableByDriver(const ConnectionSettings& settings, std::string_view driver)
+{
+    // The refusals depend on the values alone, not on the encryption asked for.
+    static_cast<void>(build(settings, driver, settings.password, EncryptionDemand::WholeConnection));
+}
+
 void requireLoggableLengths(const ConnectionSettings& settings)
 {
     // Characters as the log-in record counts them: UTF-16 units.

@@ -49,6 +49,10 @@ bool alwaysEncryptsLogIn(std::string_view driver);
 std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver,
                                   EncryptionDemand demand);
 
+// Throws the DbError that buildConnectionString would for a value the driver cannot receive;
+// asked before any question or log-on, so that the user hears first what cannot be sent at all.
+void requireReceivableByDriver(const ConnectionSettings& settings, std::string_view driver);
+
 // Throws DbError when the server name (255 characters) or the password (128, SQL Server's
 // limit) is longer than a log-in can carry, before any length is cut to a driver's type.
 void requireLoggableLengths(const ConnectionSettings& settings);

@@ -142,6 +142,9 @@ private:
 
     Attempt tryDriver(const std::string& driver)
     {
+        // A password this driver cannot take ends the log-on before the server is asked anything
+        // or the user is asked to send it without encryption.
+        requireReceivableByDriver(settings_, driver);
         if (probed_ && probed_->encryption == ServerEncryption::Strict)
             return strictly(driver);
         if (!canRequireEncryption(driver)) {

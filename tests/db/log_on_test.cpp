@@ -122,7 +122,7 @@ TEST_F(LogOnTest, BuiltInDriverAsksBeforeANamedInstanceElsewhereThatCannotEncryp
 // those words, and No sends nothing at all.
 TEST_F(LogOnTest, BuiltInDriverAsksWhereEncryptionCannotBeConfirmed)
 {
-    const StandinFixture standin;
+    const StandinFixture standin(StandinConfig{.saPassword = kPassword});
     const WireRecorder wire(standin.port(), testing::Relay::Faithful, kAnotherMachine);
     const standin::Browser browser(kAnotherMachine, kBrowserPort, kInstance, relayPort(wire));
 
@@ -144,6 +144,24 @@ TEST_F(LogOnTest, BuiltInDriverLogsOnToANamedInstanceOfThisMachineWithoutAQuesti
     logOn({"SQL Server"}, std::string("127.0.0.1\\") + kInstance, standin.saPassword());
     EXPECT_TRUE(connection);
     EXPECT_TRUE(questions.asked.empty());
+}
+
+// A '}' the built-in driver cannot take: the user hears that before any question about
+// sending it without encryption, and nothing reaches the server, not even a pre-login.
+TEST_F(LogOnTest, BuiltInDriverRefusesABraceBeforeAskingAnything)
+{
+    const StandinFixture standin(
+        StandinConfig{.saPassword = "Demo}2008", .encryption = EncryptionSetting::Off});
+    const WireRecorder wire(standin.port(), testing::Relay::Faithful, kAnotherMachine);
+    questions.answer = true;
+    try {
+        logOn({"SQL Server"}, wire.serverText(), standin.saPassword());
+        FAIL() << "the log-on went ahead";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.sqlState(), "HY024") << error.what();
+    }
+    EXPECT_TRUE(questions.asked.empty());
+    EXPECT_TRUE(wire.fromClient().empty());
 }
 
 // A handshake broken once on the way (what a party in the middle causes) ends the log-on:

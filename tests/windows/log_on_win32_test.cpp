@@ -26,14 +26,15 @@ namespace {
 std::optional<std::string> namedInstance(const char* variable)
 {
     const char* server = std::getenv(variable);
-    if (server == nullptr || std::getenv("FAMENU_WINE_TEST_SA_PASSWORD") == nullptr)
+    if (server == nullptr || std::getenv("FAMENU_WINE_TEST_PLAIN_PASSWORD") == nullptr)
         return std::nullopt;
     return std::string(server);
 }
 
+// The named instances' password has no '}', which the built-in driver cannot take.
 std::string password()
 {
-    return std::getenv("FAMENU_WINE_TEST_SA_PASSWORD");
+    return std::getenv("FAMENU_WINE_TEST_PLAIN_PASSWORD");
 }
 
 class WineLogOn : public ::testing::Test {
@@ -104,6 +105,21 @@ TEST_F(WineBuiltInDriver, AsksWhereEncryptionCannotBeConfirmed)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text,
               obfuscatedLogOnQuestion("127.0.0.2\\NOSUCH", EncryptionDoubt::CannotConfirm));
+}
+
+// A '}' in the password: the built-in driver cannot take it, and the user is told so before
+// being asked whether to send it without encryption (and nothing is sent, so the stand-in's own
+// password does not matter).
+TEST_F(WineBuiltInDriver, RefusesABraceBeforeAskingAnything)
+{
+    const auto server = namedInstance("FAMENU_WINE_TEST_INSTANCE_ELSEWHERE");
+    if (!server)
+        GTEST_SKIP() << "no stand-in: scripts/test-windows.sh starts it";
+    messages.answer({MessageAnswer::Yes});
+    EXPECT_FALSE(OpenDbConnection(connection, *server, "SA", "Wine;2008}", messages));
+    ASSERT_EQ(messages.shown().size(), 1u) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(messages.shown()[0].style, MessageStyle::OkOnly) << "a refusal, not a question";
+    EXPECT_NE(messages.shown()[0].text.find("\"}\""), std::string::npos) << messages.shown()[0].text;
 }
 
 // FreeTDS as "ODBC Driver 18 for SQL Server", then as "SQL Server": a broken handshake ends
