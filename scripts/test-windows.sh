@@ -76,6 +76,9 @@ if ! address=$(standin_address "$work/standin" "$standin_pid"); then
   exit 1
 fi
 export FAMENU_WINE_TEST_SERVER="${address%:*},${address##*:}" FAMENU_WINE_TEST_SA_PASSWORD=$password
+# Where the scripted test driver takes its answers and records what it was given
+# (tests/windows/log_on_win32_test.cpp).
+export FAMENU_SCRIPTED_DRIVER_DIR=$work/scripted-driver
 
 # One more stand-in per encryption setting and per server release it plays, each with data
 # of its own (their tests repair), for the checks of what crosses the wire and of every
