@@ -21,7 +21,8 @@ if [[ "${1:-}" == "--wine" ]]; then
   # source with Debian's patches; Qt 5's Chinese translations ship in the packages.
   # The packages are signed with osslsigncode (a key on a PKCS#11 token: the OpenSSL engine;
   # softhsm2 holds the tests' throw-away key) and made into MSIs with wixl (msiinfo reads them back).
-  packages+=(wine64 wine32:i386 libodbc2:i386 tdsodbc:i386 g++-mingw-w64-i686-posix
+  # g++-multilib builds the tests' scripted ODBC driver for that 32-bit unixODBC.
+  packages+=(wine64 wine32:i386 libodbc2:i386 tdsodbc:i386 g++-mingw-w64-i686-posix g++-multilib
     mingw-w64-i686-dev dpkg-dev qttranslations5-l10n zip unzip
     osslsigncode libengine-pkcs11-openssl softhsm2 msitools wixl)
 fi

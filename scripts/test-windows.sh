@@ -76,23 +76,33 @@ if ! address=$(standin_address "$work/standin" "$standin_pid"); then
   exit 1
 fi
 export FAMENU_WINE_TEST_SERVER="${address%:*},${address##*:}" FAMENU_WINE_TEST_SA_PASSWORD=$password
+# Where the scripted test driver takes its answers and records what it was given
+# (tests/windows/log_on_win32_test.cpp).
+export FAMENU_SCRIPTED_DRIVER_DIR=$work/scripted-driver
 
 # One more stand-in per encryption setting and per server release it plays, each with data
 # of its own (their tests repair), for the checks of what crosses the wire and of every
 # release: FAMENU_WINE_TEST_SERVER_OFF, _LOGIN and _REQUIRED; _2000 ... _2019; _DROP,
-# which cuts the connection at the survey's first read of QMDATA_003_2010; and _SLOWBACKUP,
+# which cuts the connection at the survey's first read of QMDATA_003_2010; _SLOWBACKUP,
 # whose backup of QMSYSTEM takes 20 seconds, for a cancel in the middle, and which words its
-# messages as a Chinese server does: the cancel waits for progress read by number.
-settings=(off login required 2000 2005 2008 2012 2019 drop slowbackup)
+# messages as a Chinese server does: the cancel waits for progress read by number; and _PLAIN
+# and _PLAIN2000 (a current release and 2000) with a password without '}', which the built-in
+# "SQL Server" driver can take, in FAMENU_WINE_TEST_PLAIN_PASSWORD.
+plain_password='Wine;2008'
+export FAMENU_WINE_TEST_PLAIN_PASSWORD=$plain_password
+settings=(off login required 2000 2005 2008 2012 2019 drop slowbackup plain plain2000)
 declare -A setting_pids
 for setting in "${settings[@]}"; do
+  sa_password=$password
   case $setting in
     [0-9]*) option=(--server-version "$setting") ;;
     drop) option=(--drop QMDATA_003_2010) ;;
     slowbackup) option=(--delay '^BACKUP DATABASE \[QMSYSTEM=20000' --language 简体中文) ;;
+    plain) option=() sa_password=$plain_password ;;
+    plain2000) option=(--server-version 2000) sa_password=$plain_password ;;
     *) option=(--encryption "$setting") ;;
   esac
-  start_standin "$standin" "$work/standin-$setting" --listen 127.0.0.1:0 --sa-password "$password" "${option[@]}"
+  start_standin "$standin" "$work/standin-$setting" --listen 127.0.0.1:0 --sa-password "$sa_password" "${option[@]}"
   standin_pids+=("$standin_pid")
   setting_pids[$setting]=$standin_pid
 done
@@ -106,10 +116,11 @@ for setting in "${settings[@]}"; do
 done
 
 # Two stand-ins without TLS that answer as browsers on UDP 1434 for the instance W7SQL, one
-# at 127.0.0.2 (another machine) and one here: FAMENU_WINE_TEST_INSTANCE_ELSEWHERE and _HERE.
+# at 127.0.0.2 (another machine) and one here: FAMENU_WINE_TEST_INSTANCE_ELSEWHERE and _HERE,
+# with the password without '}', since the built-in driver's questions are asked of them.
 for place in elsewhere here; do
   if [[ $place == elsewhere ]]; then host=127.0.0.2 typed='127.0.0.2\W7SQL'; else host=127.0.0.1 typed='(local)\W7SQL'; fi
-  start_standin "$standin" "$work/standin-$place" --listen "$host:0" --sa-password "$password" \
+  start_standin "$standin" "$work/standin-$place" --listen "$host:0" --sa-password "$plain_password" \
     --encryption off --browser "$host:1434" --instance W7SQL
   standin_pids+=("$standin_pid")
   if ! standin_address "$work/standin-$place" "$standin_pid" >/dev/null; then

@@ -1,6 +1,7 @@
 #include "db/connection_string.h"
 
 #include "db/db_error.h"
+#include "db/driver_traits.h"
 #include "db/odbc_text.h"
 #include "db/suite_names.h"
 #include "text/ascii_case.h"
@@ -63,6 +64,25 @@ std::string bracedForFreeTds(std::string_view value, std::string_view keyword)
     return "{" + std::string(value) + "}";
 }
 
+// A driver whose documentation gives no escape for '}' inside a braced value would end the
+// value there and send the rest as keywords: the password must not go cut.
+void requireNoClosingBrace(const ConnectionSettings& settings, std::string_view password,
+                           std::string_view driver)
+{
+    for (const std::string_view value : {std::string_view(settings.server), std::string_view(settings.user),
+                                         password, std::string_view(settings.database)}) {
+        if (value.find('}') != std::string_view::npos)
+            throw DbError(
+                "SA 密码或服务器名称中含有 \"}\"，驱动程序 \"" + std::string(driver) +
+                    "\" 无法接收。请安装 ODBC Driver 18 for SQL Server，或在服务器上更改 SA 密码。\n"
+                    "The SA password or the server name contains \"}\", which the driver \"" +
+                    std::string(driver) +
+                    "\" cannot receive. Install ODBC Driver 18 for SQL Server, or change the SA "
+                    "password on the server.",
+                "HY024", 0);
+    }
+}
+
 class ConnectionStringWriter {
 public:
     explicit ConnectionStringWriter(bool freeTds) : freeTds_(freeTds) {}
@@ -83,25 +103,13 @@ private:
     std::string text_;
 };
 
-struct EncryptionSettings {
-    std::string_view keyword;
-    std::string_view whole;
-    std::string_view withoutTls;
-};
-
-// The drivers that can be told to insist on encryption and still accept the suite's
-// self-signed certificates. FreeTDS checks a certificate only when a CA file is
-// configured for it, and none is.
-constexpr std::array<std::pair<std::string_view, EncryptionSettings>, 2> kMicrosoftDrivers = {{
-    {"ODBC Driver 18 for SQL Server", {"Encrypt", "Mandatory", "Optional"}},
-    {"ODBC Driver 17 for SQL Server", {"Encrypt", "yes", "no"}},
-}};
-
 std::string build(const ConnectionSettings& settings, std::string_view driver, std::string_view password,
                   EncryptionDemand demand)
 {
     const bool freeTds = isFreeTdsDriver(driver);
-    const bool whole = demand == EncryptionDemand::WholeConnection;
+    const bool whole = demand != EncryptionDemand::ServerCannotEncrypt;
+    if (const auto traits = driverTraits(driver); traits && traits->refusesBracesInValues)
+        requireNoClosingBrace(settings, password, driver);
     const std::string_view database =
         settings.database.empty() ? suite::kMasterDatabase : std::string_view(settings.database);
     ConnectionStringWriter writer(freeTds);
@@ -128,14 +136,17 @@ std::string build(const ConnectionSettings& settings, std::string_view driver, s
         writer.add("Encryption", whole ? "require" : "off");
         return std::move(writer).text();
     }
-    for (const auto& [name, encryption] : kMicrosoftDrivers) {
-        if (equalsIgnoringCase(driver, name)) {
-            writer.add(encryption.keyword, whole ? encryption.whole : encryption.withoutTls);
-            writer.add("TrustServerCertificate", "yes");
-        }
-    }
     // The built-in "SQL Server" driver keeps its defaults: the log-in record encrypted
     // where the server offers TLS, the rest in clear.
+    const auto traits = driverTraits(driver);
+    if (traits && !traits->encryptKeyword.empty()) {
+        std::string_view value = whole ? traits->encryptWhole : traits->encryptWithoutTls;
+        if (demand == EncryptionDemand::Strict)
+            value = traits->encryptStrict;
+        writer.add(traits->encryptKeyword, value);
+        // The suite's servers have self-signed certificates.
+        writer.add("TrustServerCertificate", "yes");
+    }
     return std::move(writer).text();
 }
 
@@ -173,15 +184,32 @@ bool isFreeTdsDriver(std::string_view driver)
 
 bool canRequireEncryption(std::string_view driver)
 {
-    return isFreeTdsDriver(driver) ||
-           std::any_of(kMicrosoftDrivers.begin(), kMicrosoftDrivers.end(),
-                       [&](const auto& known) { return equalsIgnoringCase(driver, known.first); });
+    const auto traits = driverTraits(driver);
+    return isFreeTdsDriver(driver) || (traits && !traits->encryptKeyword.empty());
+}
+
+bool canDemandStrictEncryption(std::string_view driver)
+{
+    const auto traits = driverTraits(driver);
+    return traits && !traits->encryptStrict.empty();
+}
+
+bool alwaysEncryptsLogIn(std::string_view driver)
+{
+    const auto traits = driverTraits(driver);
+    return traits && traits->alwaysEncryptsLogIn;
 }
 
 std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver,
                                   EncryptionDemand demand)
 {
     return build(settings, driver, settings.password, demand);
+}
+
+void requireReceivableByDriver(const ConnectionSettings& settings, std::string_view driver)
+{
+    // The refusals depend on the values alone, not on the encryption asked for.
+    static_cast<void>(build(settings, driver, settings.password, EncryptionDemand::WholeConnection));
 }
 
 void requireLoggableLengths(const ConnectionSettings& settings)

@@ -27,17 +27,31 @@ enum class EncryptionDemand {
     // For a server that cannot encrypt, once the user has agreed (or it is this machine):
     // the log-in goes with the password merely obfuscated.
     ServerCannotEncrypt,
+    // A server that demands TLS before any TDS: only a driver that can speak it is asked.
+    Strict,
 };
 
 // False for the built-in "SQL Server" driver: asked to encrypt, it insists on a
 // certificate that Windows trusts, so it keeps its defaults whatever the demand.
 bool canRequireEncryption(std::string_view driver);
 
+// Whether the driver can speak TLS before any TDS, as a server forcing strict encryption wants.
+bool canDemandStrictEncryption(std::string_view driver);
+
+// Microsoft's drivers other than the built-in one encrypt the log-in record whatever their
+// Encrypt says: with them a log-on without TLS does not exist.
+bool alwaysEncryptsLogIn(std::string_view driver);
+
 // Every value is braced, so ';' '=' '{' '}' in a password or a server name can neither end
 // the value nor add a keyword. Throws DbError for a value the driver cannot receive intact
-// (FreeTDS ends a braced value at the first "};" and has no escape for it).
+// (FreeTDS ends a braced value at the first "};" and has no escape for it; the built-in
+// driver knows no escape for '}' at all).
 std::string buildConnectionString(const ConnectionSettings& settings, std::string_view driver,
                                   EncryptionDemand demand);
+
+// Throws the DbError that buildConnectionString would for a value the driver cannot receive;
+// asked before any question or log-on, so that the user hears first what cannot be sent at all.
+void requireReceivableByDriver(const ConnectionSettings& settings, std::string_view driver);
 
 // Throws DbError when the server name (255 characters) or the password (128, SQL Server's
 // limit) is longer than a log-in can carry, before any length is cut to a driver's type.

@@ -12,9 +12,11 @@
 
 namespace famenu {
 
-// The open connection of the first driver that logs on. A driver gives way to the next one
-// only when it could not be loaded or could not reach the server at all; any other failure
-// (refused, timed out, in the TLS handshake or after it) ends the log-on. Throws DbError
+// The open connection of the first driver that logs on. Where some of the drivers refuse old
+// releases, only those that serve the server's release (from its pre-login answer) are
+// tried. A driver gives way to the next one only when it could not be loaded, could not
+// reach the server at all or refused the server's release; any other failure (refused,
+// timed out, in the TLS handshake or after it) ends the log-on. Throws DbError
 // with the drivers' own words (each driver named when more than one was tried), or
 // LogOnDeclined when the user answered No.
 odbc::ConnectionHandle logOnThroughDrivers(SQLHENV environment, const std::vector<std::string>& drivers,

@@ -138,6 +138,24 @@ ServerEncryption readPreLoginAnswer(std::span<const std::uint8_t> payload)
     return ServerEncryption::Undetermined;
 }
 
+std::optional<ServerRelease> readPreLoginRelease(std::span<const std::uint8_t> payload)
+{
+    for (std::size_t at = 0; at < payload.size() && payload[at] != kOptionsEnd; at += 5) {
+        if (at + 5 > payload.size())
+            return std::nullopt;
+        if (payload[at] != kVersionOption)
+            continue;
+        const std::size_t offset = bigEndian16(payload, at + 1);
+        if (bigEndian16(payload, at + 3) < 1 || offset >= payload.size())
+            return std::nullopt;
+        const ServerRelease major = payload[offset];
+        if (major < kOldestKnownRelease || major > kNewestKnownRelease)
+            return std::nullopt;
+        return major;
+    }
+    return std::nullopt;
+}
+
 ServerEncryption readTlsAnswer(std::span<const std::uint8_t> records)
 {
     // A record header (type, version, length), then the handshake header (type, length)
@@ -150,19 +168,47 @@ ServerEncryption readTlsAnswer(std::span<const std::uint8_t> records)
     return bigEndian16(records, 9) < kTls12 ? ServerEncryption::OnlyOldTls : ServerEncryption::Offered;
 }
 
-ServerEncryption probeServerEncryption(const std::string& host, const std::string& port)
+namespace {
+
+// A server forcing strict encryption takes the first bytes for a TLS record: it answers a
+// PRELOGIN with none of its own, and a bare TLS greeting (no PRELOGIN around it) with a
+// ServerHello.
+bool answersBareTlsGreeting(const std::string& host, const std::string& port)
 {
     TcpLink link(host, port, kProbeTimeout);
-    if (!link.connected())
-        return ServerEncryption::Undetermined;
-    const auto preLogin = exchange(link, preLoginProbe(), kReplyPacket);
-    if (!preLogin)
-        return ServerEncryption::Undetermined;
-    const ServerEncryption offer = readPreLoginAnswer(*preLogin);
-    if (offer != ServerEncryption::Offered)
-        return offer;
-    const auto greeting = exchange(link, tlsGreetingProbe(), kPreLoginPacket);
-    return greeting ? readTlsAnswer(*greeting) : ServerEncryption::Undetermined;
+    std::array<std::uint8_t, 11> hello{};
+    return link.connected() && link.sendAll(clientHello()) && link.receiveExactly(hello) &&
+           hello[0] == kTlsHandshake && hello[5] == kServerHello;
+}
+
+}  // namespace
+
+ServerAnswer probeServer(const std::string& host, const std::string& port)
+{
+    ServerAnswer answer;
+    {
+        TcpLink link(host, port, kProbeTimeout);
+        if (!link.connected())
+            return answer;
+        const auto preLogin = exchange(link, preLoginProbe(), kReplyPacket);
+        if (preLogin) {
+            answer.release = readPreLoginRelease(*preLogin);
+            answer.encryption = readPreLoginAnswer(*preLogin);
+            if (answer.encryption != ServerEncryption::Offered)
+                return answer;
+            const auto greeting = exchange(link, tlsGreetingProbe(), kPreLoginPacket);
+            answer.encryption = greeting ? readTlsAnswer(*greeting) : ServerEncryption::Undetermined;
+            return answer;
+        }
+    }
+    if (answersBareTlsGreeting(host, port))
+        answer.encryption = ServerEncryption::Strict;
+    return answer;
+}
+
+ServerEncryption probeServerEncryption(const std::string& host, const std::string& port)
+{
+    return probeServer(host, port).encryption;
 }
 
 }  // namespace famenu

@@ -121,7 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"BuiltInDriver", ".", "", "SQL Server", kWhole,
                    "DRIVER={SQL Server};Server={.};UID={sa};PWD={};DATABASE={master};"},
         StringCase{"BuiltInDriverWithoutTls", ".", "", "SQL Server", kNoTls,
-                   "DRIVER={SQL Server};Server={.};UID={sa};PWD={};DATABASE={master};"}),
+                   "DRIVER={SQL Server};Server={.};UID={sa};PWD={};DATABASE={master};"},
+        // TLS before any TDS, for a server that forces strict encryption.
+        StringCase{
+            "Driver18Strict", "dbhost", "x", "ODBC Driver 18 for SQL Server", EncryptionDemand::Strict,
+            "DRIVER={ODBC Driver 18 for SQL Server};Server={dbhost};UID={sa};PWD={x};DATABASE={master};"
+            "Encrypt={Strict};TrustServerCertificate={yes};"},
+        // The Native Client drivers take Encrypt yes/no and TrustServerCertificate.
+        StringCase{
+            "NativeClient10", "dbhost", "x", "SQL Server Native Client 10.0", kWhole,
+            "DRIVER={SQL Server Native Client 10.0};Server={dbhost};UID={sa};PWD={x};DATABASE={master};"
+            "Encrypt={yes};TrustServerCertificate={yes};"},
+        StringCase{"SqlNativeClientWithoutTls", "dbhost", "x", "SQL Native Client", kNoTls,
+                   "DRIVER={SQL Native Client};Server={dbhost};UID={sa};PWD={x};DATABASE={master};"
+                   "Encrypt={no};TrustServerCertificate={yes};"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ConnectionString, RefusesAValueFreeTdsWouldCutShort)
@@ -135,6 +148,24 @@ TEST(ConnectionString, RefusesAValueFreeTdsWouldCutShort)
             << "the message must not quote it";
     }
     EXPECT_THROW(buildConnectionString(settingsWith("db};host", "x"), "FreeTDS", kWhole), DbError);
+}
+
+// The built-in driver's documentation gives no escape for '}' inside braces: a password
+// with one is refused in plain words, not sent cut.
+TEST(ConnectionString, RefusesABraceTheBuiltInDriverWouldCutAt)
+{
+    try {
+        buildConnectionString(settingsWith("dbhost", "Demo}2008"), "SQL Server", kWhole);
+        FAIL() << "expected DbError";
+    } catch (const DbError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("\"}\""), std::string::npos) << text;
+        EXPECT_NE(text.find("ODBC Driver 18"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Demo"), std::string::npos) << "the message must not quote the password";
+    }
+    EXPECT_THROW(buildConnectionString(settingsWith("db}host", "x"), "sql server", kNoTls), DbError);
+    EXPECT_NO_THROW(
+        buildConnectionString(settingsWith("dbhost", "Demo}2008"), "ODBC Driver 17 for SQL Server", kWhole));
 }
 
 TEST(ConnectionString, MaskedFormHidesOnlyThePassword)
@@ -168,9 +199,11 @@ TEST(DriverChoice, PlatformPreference)
 #ifdef _WIN32
     EXPECT_EQ(kPreference[0], "ODBC Driver 18 for SQL Server");
     EXPECT_EQ(kPreference[1], "ODBC Driver 17 for SQL Server");
-    EXPECT_EQ(kPreference[2], "SQL Server");
-    EXPECT_EQ(chooseDrivers({"SQL Server", "ODBC Driver 17 for SQL Server"}, kPreference),
-              (Names{"ODBC Driver 17 for SQL Server", "SQL Server"}));
+    EXPECT_EQ(chooseDrivers({"SQL Server", "SQL Server Native Client 10.0", "ODBC Driver 17 for SQL Server",
+                             "SQL Native Client"},
+                            kPreference),
+              (Names{"ODBC Driver 17 for SQL Server", "SQL Server Native Client 10.0", "SQL Native Client",
+                     "SQL Server"}));
 #else
     EXPECT_EQ(kPreference[0], "FreeTDS");
     EXPECT_EQ(kPreference[1], "ODBC Driver 18 for SQL Server");

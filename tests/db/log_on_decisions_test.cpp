@@ -50,6 +50,7 @@ using enum AfterEncryptedFailure;
 INSTANTIATE_TEST_SUITE_P(
     Probe, AfterEncryptedLogOnFailed,
     ::testing::Values(AfterFailureCase{"HandshakeFailedHere", true, Offered, EndWithTheFailure},
+                      AfterFailureCase{"StrictElsewhere", false, Strict, EndStrictNeeded},
                       AfterFailureCase{"HandshakeFailedElsewhere", false, Offered, EndWithTheFailure},
                       AfterFailureCase{"NoTellingHere", true, Undetermined, EndWithTheFailure},
                       AfterFailureCase{"NoTellingElsewhere", false, Undetermined, EndWithTheFailure},
@@ -57,6 +58,38 @@ INSTANTIATE_TEST_SUITE_P(
                       AfterFailureCase{"OldTlsHere", true, OnlyOldTls, LogOnWithoutTls},
                       AfterFailureCase{"NoTlsElsewhere", false, NotOffered, AskThenLogOnWithoutTls},
                       AfterFailureCase{"OldTlsElsewhere", false, OnlyOldTls, AskThenLogOnWithoutTls}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct DriverCase {
+    const char* name;
+    ServerEncryption probed;
+    DriverEncryption driver;
+    AfterEncryptedFailure next;
+};
+
+class AfterFailureWithTheDriverAtHand : public ::testing::TestWithParam<DriverCase> {};
+
+// A driver that always encrypts the log-in has no retry without TLS against old TLS; a
+// server that demands TLS before any TDS is asked again only by a driver that can.
+TEST_P(AfterFailureWithTheDriverAtHand, SaysWhatWillHappenWithIt)
+{
+    EXPECT_EQ(afterEncryptedFailure(false, GetParam().probed, GetParam().driver), GetParam().next);
+    EXPECT_EQ(afterEncryptedFailure(true, GetParam().probed, GetParam().driver) == AskThenLogOnWithoutTls,
+              false);
+}
+
+constexpr DriverEncryption kDriver17{true, false};
+constexpr DriverEncryption kDriver18{true, true};
+constexpr DriverEncryption kBuiltInOrFreeTds{false, false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, AfterFailureWithTheDriverAtHand,
+    ::testing::Values(DriverCase{"OldTlsDriver17", OnlyOldTls, kDriver17, EndNoCommonTls},
+                      DriverCase{"OldTlsFreeTds", OnlyOldTls, kBuiltInOrFreeTds, AskThenLogOnWithoutTls},
+                      DriverCase{"NoTlsDriver17", NotOffered, kDriver17, AskThenLogOnWithoutTls},
+                      DriverCase{"StrictDriver18", Strict, kDriver18, LogOnStrict},
+                      DriverCase{"StrictDriver17", Strict, kDriver17, EndStrictNeeded},
+                      DriverCase{"StrictFreeTds", Strict, kBuiltInOrFreeTds, EndStrictNeeded}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

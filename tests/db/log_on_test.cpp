@@ -122,7 +122,7 @@ TEST_F(LogOnTest, BuiltInDriverAsksBeforeANamedInstanceElsewhereThatCannotEncryp
 // those words, and No sends nothing at all.
 TEST_F(LogOnTest, BuiltInDriverAsksWhereEncryptionCannotBeConfirmed)
 {
-    const StandinFixture standin;
+    const StandinFixture standin(StandinConfig{.saPassword = kPassword});
     const WireRecorder wire(standin.port(), testing::Relay::Faithful, kAnotherMachine);
     const standin::Browser browser(kAnotherMachine, kBrowserPort, kInstance, relayPort(wire));
 
@@ -146,6 +146,24 @@ TEST_F(LogOnTest, BuiltInDriverLogsOnToANamedInstanceOfThisMachineWithoutAQuesti
     EXPECT_TRUE(questions.asked.empty());
 }
 
+// A '}' the built-in driver cannot take: the user hears that before any question about
+// sending it without encryption, and nothing reaches the server, not even a pre-login.
+TEST_F(LogOnTest, BuiltInDriverRefusesABraceBeforeAskingAnything)
+{
+    const StandinFixture standin(
+        StandinConfig{.saPassword = "Demo}2008", .encryption = EncryptionSetting::Off});
+    const WireRecorder wire(standin.port(), testing::Relay::Faithful, kAnotherMachine);
+    questions.answer = true;
+    try {
+        logOn({"SQL Server"}, wire.serverText(), standin.saPassword());
+        FAIL() << "the log-on went ahead";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.sqlState(), "HY024") << error.what();
+    }
+    EXPECT_TRUE(questions.asked.empty());
+    EXPECT_TRUE(wire.fromClient().empty());
+}
+
 // A handshake broken once on the way (what a party in the middle causes) ends the log-on:
 // the next, weaker driver would log on with less protection, and never gets the chance.
 TEST_F(LogOnTest, AFailureInTheHandshakeEndsTheLogOnWithoutAWeakerDriver)
@@ -162,6 +180,28 @@ TEST_F(LogOnTest, AFailureInTheHandshakeEndsTheLogOnWithoutAWeakerDriver)
     }
     EXPECT_FALSE(connection);
     EXPECT_TRUE(standin.batches().empty());
+}
+
+// A server that demands TLS before any TDS: FreeTDS and the built-in driver cannot speak it,
+// and the log-on says that ODBC Driver 18 is needed, the built-in driver before sending anything.
+TEST_F(LogOnTest, AServerDemandingStrictEncryptionIsNamedWithTheDriverItNeeds)
+{
+    const StandinFixture standin(
+        StandinConfig{.saPassword = kPassword, .encryption = EncryptionSetting::Strict});
+    for (const char* driver : {"FreeTDS", "SQL Server"}) {
+        const WireRecorder wire(standin.port(), testing::Relay::Faithful, kAnotherMachine);
+        try {
+            logOn({driver}, wire.serverText(), standin.saPassword());
+            ADD_FAILURE() << driver << " logged on";
+        } catch (const DbError& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find("strict encryption"), std::string::npos) << driver << ": " << text;
+            EXPECT_NE(text.find("ODBC Driver 18"), std::string::npos) << driver << ": " << text;
+        }
+        EXPECT_TRUE(questions.asked.empty()) << driver;
+        EXPECT_EQ(wire.fromClient().find(testing::obfuscatedAsInLogin7(standin.saPassword())),
+                  std::string::npos);
+    }
 }
 
 // Through the login window's own log-on and the FreeTDS driver.

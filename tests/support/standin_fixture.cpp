@@ -15,6 +15,7 @@ standin::ServerOptions serverOptions(const StandinConfig& config)
     options.saPassword = config.saPassword;
     options.encryption = config.encryption;
     options.version = config.version;
+    options.preLoginVersion = config.preLoginVersion;
     if (config.sampleData)
         options.scripts = sampleDataScripts();
     return options;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ struct StandinConfig {
     // As a stock SQL Server: TLS offered, the log-in record encrypted at least.
     standin::EncryptionSetting encryption = standin::EncryptionSetting::Login;
     standin::ServerVersion version = standin::currentServerVersion();  // the release it plays
+    std::optional<standin::ServerVersion> preLoginVersion =
+        std::nullopt;  // its PRELOGIN answer's, if another
 };
 
 // The sample scripts in the order they must run: qmsystem.sql, then the others by name.

@@ -58,6 +58,10 @@ TEST(CommandLine, DefaultsAndBadOptions)
     EXPECT_EQ(defaults.options.port, 1433);
     EXPECT_EQ(defaults.options.encryption, EncryptionSetting::Login);
     EXPECT_EQ(defaults.options.version.name, "2022");
+    EXPECT_FALSE(defaults.options.preLoginVersion);
+    const auto preLogin = parseCommandLine({"--pre-login-version", "2000"}).options.preLoginVersion;
+    ASSERT_TRUE(preLogin);
+    EXPECT_EQ(preLogin->name, "2000");
     EXPECT_EQ(parseCommandLine({"--encryption", "off"}).options.encryption, EncryptionSetting::Off);
     EXPECT_EQ(parseCommandLine({"--listen", "[::1]:1500"}).options.host, "::1");
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
@@ -80,6 +84,7 @@ TEST(CommandLine, DefaultsAndBadOptions)
                                                 {"--encryption", "on"},
                                                 {"--language", "chinese"},
                                                 {"--server-version", "2022"},
+                                                {"--pre-login-version", "8"},
                                                 {"--tls-cert", "c.pem"},
                                                 {"--tls-key", "k.pem"},
                                                 {"--script"}}) {

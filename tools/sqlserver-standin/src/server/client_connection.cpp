@@ -75,6 +75,8 @@ private:
     // The session of a client whose login succeeded; nullptr after a refusal.
     std::unique_ptr<Session> logIn()
     {
+        if (shared_.encryption == EncryptionSetting::Strict && !runStrictHandshake())
+            return nullptr;
         auto message = reader_.read();
         Protection protection = Protection::None;
         if (message && message->type == packet_type::preLogin) {
@@ -82,7 +84,8 @@ private:
             if (protection == Protection::Refused)
                 return nullptr;
             message = reader_.read();
-        } else if (shared_.encryption == EncryptionSetting::Required) {
+        } else if (shared_.encryption == EncryptionSetting::Required ||
+                   shared_.encryption == EncryptionSetting::Strict) {
             return nullptr;  // a client too old to ask for encryption cannot have it
         }
         if (!message)
@@ -109,11 +112,34 @@ private:
         return session;
     }
 
+    // TLS before any TDS: the client's first bytes must be a TLS record; a PRELOGIN in clear
+    // ends the connection unanswered, as such a server does.
+    bool runStrictHandshake()
+    {
+        constexpr std::uint8_t kTlsHandshakeRecord = 0x16;
+        constexpr std::size_t kRecordHeader = 5;
+        auto session = std::make_unique<TlsSession>(*shared_.tls);
+        while (!session->established()) {
+            Bytes record(kRecordHeader);
+            if (!stream_.readExact(record) || record[0] != kTlsHandshakeRecord)
+                return false;
+            Bytes body(static_cast<std::size_t>(record[3] << 8 | record[4]));
+            if (!stream_.readExact(body))
+                return false;
+            record.insert(record.end(), body.begin(), body.end());
+            const Bytes reply = session->handshake(record);
+            if (!reply.empty())
+                stream_.writeAll(reply);
+        }
+        stream_.encryptWith(std::move(session));
+        return true;
+    }
+
     // Answers the ENCRYPTION option of PRELOGIN and, when TLS follows, runs its handshake.
     Protection negotiateEncryption(std::span<const std::uint8_t> preLogin)
     {
         const EncryptionAnswer answer = answerEncryption(shared_.encryption, requestedEncryption(preLogin));
-        send(preLoginReply(answer.reply, shared_.version));
+        send(preLoginReply(answer.reply, shared_.preLoginVersion));
         if (answer.protection == Protection::LoginOnly || answer.protection == Protection::Whole) {
             auto session = std::make_unique<TlsSession>(*shared_.tls);
             runTlsHandshake(reader_, stream_, *session);

@@ -23,6 +23,7 @@ struct ServerShared {
     const std::atomic<bool>& stopping;  // once set, no reply leaves any more
     EncryptionSetting encryption;
     const ServerVersion& version;               // the release it plays
+    const ServerVersion& preLoginVersion;       // the one its PRELOGIN answer reports
     const TlsContext* tls;                      // the server's certificate; null when encryption is off
     const std::filesystem::path& backupFolder;  // where BACKUP and RESTORE put relative file names
 };

@@ -105,7 +105,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         } else if (option == "--encryption") {
             const auto setting = parseEncryptionSetting(value);
             if (!setting)
-                throw CommandLineError("--encryption wants off, login or required, got " + value);
+                throw CommandLineError("--encryption wants off, login, required or strict, got " + value);
             line.options.encryption = *setting;
         } else if (option == "--server-version") {
             const auto version = parseServerVersion(value);
@@ -114,6 +114,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             line.options.version = *version;
         } else if (option == "--language") {
             languageText = value;
+        } else if (option == "--pre-login-version") {
+            const auto version = parseServerVersion(value);
+            if (!version)
+                throw CommandLineError("--pre-login-version wants 2000, 2005, 2008, 2012 or 2019, got " +
+                                       value);
+            line.options.preLoginVersion = *version;
         } else if (option == "--tls-cert") {
             line.options.tlsCertificate = value;
         } else if (option == "--tls-key") {
@@ -166,12 +172,15 @@ A TDS server on SQLite that stands in for SQL Server in tests and demos.
   --log FILE                write every request received to FILE, one JSON object a line
   --encryption MODE         off: no encryption offered; login (default): offered, and the log-in
                             record is encrypted even for a client that asks for none; required:
-                            the whole connection is encrypted, a client that cannot is refused
+                            the whole connection is encrypted, a client that cannot is refused;
+                            strict: TLS before any TDS (TDS 8.0), a PRELOGIN in clear is refused
   --server-version YEAR     play an older SQL Server: 2000 (TDS 7.1, no encryption at all),
                             2005 (TDS 7.2) or 2008 (TDS 7.3) with TLS 1.0 only, 2012 or 2019
                             (TDS 7.4, TLS 1.2); default: a current one (16.0, TDS 7.4, TLS 1.2)
   --language NAME           word every message as a server installed in NAME does: us_english
                             (default) or 简体中文; the numbers stay
+  --pre-login-version YEAR  the version the PRELOGIN answer reports, where it differs from the
+                            release played (a server whose pre-login and log-in disagree)
   --tls-cert FILE           the certificate (PEM) for TLS, with --tls-key; without them a
   --tls-key FILE            self-signed certificate is made at start
   --fail REGEX=NUMBER:TEXT  batches matching REGEX fail with error NUMBER and TEXT (repeatable)

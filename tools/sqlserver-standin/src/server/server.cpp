@@ -134,9 +134,11 @@ void Server::startClient(Socket socket)
     client.socket = std::move(socket);
     const int id = nextConnectionId_++;
     client.thread = std::thread([this, &client, id] {
-        serveClient(client.socket, id,
-                    {*engine_, options_.saPassword, faults_, log_, stopping_, options_.encryption,
-                     options_.version, tls_ ? &*tls_ : nullptr, backupFolder_});
+        serveClient(
+            client.socket, id,
+            {*engine_, options_.saPassword, faults_, log_, stopping_, options_.encryption, options_.version,
+             options_.preLoginVersion ? *options_.preLoginVersion : options_.version, tls_ ? &*tls_ : nullptr,
+             backupFolder_});
         const std::lock_guard finishedLock(clientsMutex_);
         client.finished = true;
     });

@@ -37,6 +37,9 @@ struct ServerOptions {
     std::filesystem::path logFile;                            // empty: no file
     EncryptionSetting encryption = EncryptionSetting::Login;  // a release without TLS: Off whatever is set
     ServerVersion version = currentServerVersion();
+    // The version the PRELOGIN answer reports where it differs from the release played, as
+    // a server whose pre-login and log-in disagree.
+    std::optional<ServerVersion> preLoginVersion = std::nullopt;
     std::filesystem::path tlsCertificate;  // PEM; with tlsKey, else a self-signed one made at start
     std::filesystem::path tlsKey;
     // With a browser host, a browser service on browserHost:browserPort (UDP) answers for

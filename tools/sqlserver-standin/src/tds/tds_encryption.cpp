@@ -12,6 +12,8 @@ std::optional<EncryptionSetting> parseEncryptionSetting(std::string_view text)
         return EncryptionSetting::Login;
     if (text == "required")
         return EncryptionSetting::Required;
+    if (text == "strict")
+        return EncryptionSetting::Strict;
     return std::nullopt;
 }
 
@@ -24,6 +26,8 @@ std::string_view encryptionSettingName(EncryptionSetting setting)
             return "login";
         case EncryptionSetting::Required:
             return "required";
+        case EncryptionSetting::Strict:
+            return "strict";
     }
     return {};
 }
@@ -47,6 +51,9 @@ EncryptionAnswer answerEncryption(EncryptionSetting server, std::uint8_t clientA
             if (clientCannot)
                 return {e::required, Protection::Refused};
             return {e::on, Protection::Whole};
+        case EncryptionSetting::Strict:
+            // Asked inside the TLS that already runs: nothing more to set up.
+            return {e::required, Protection::None};
     }
     throw ProtocolError("unknown encryption setting");
 }

@@ -12,6 +12,7 @@ enum class EncryptionSetting {
     Off,       // no certificate: an old installation, everything in clear
     Login,     // a stock server: encryption offered, the log-in record encrypted at least
     Required,  // "force encryption": the whole connection or nothing
+    Strict,    // "force strict encryption" (TDS 8.0): TLS before any TDS, a PRELOGIN in clear refused
 };
 
 std::optional<EncryptionSetting> parseEncryptionSetting(std::string_view text);
