@@ -12,7 +12,7 @@ packages=(
   libsqlite3-dev libssl-dev libgtest-dev libgmock-dev googletest
   fonts-arphic-uming fonts-wqy-zenhei
   xvfb xauth locales x11vnc
-  xdotool python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon imagemagick
+  xdotool xclip python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon imagemagick
   libbenchmark-dev
 )
 if [[ "${1:-}" == "--wine" ]]; then

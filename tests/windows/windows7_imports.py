@@ -190,7 +190,7 @@ WINDOWS7_IMPORTS = {
             "SQLAllocHandle", "SQLCancel", "SQLDescribeColW", "SQLDisconnect", "SQLDriverConnectW",
             "SQLDriversW", "SQLEndTran", "SQLExecDirectW", "SQLFetch", "SQLFreeHandle",
             "SQLGetConnectAttrW", "SQLGetData", "SQLGetDiagRecW", "SQLGetInfoW", "SQLMoreResults",
-            "SQLNumResultCols", "SQLSetConnectAttrW", "SQLSetEnvAttr", "SQLSetStmtAttrW",
+            "SQLNumResultCols", "SQLRowCount", "SQLSetConnectAttrW", "SQLSetEnvAttr", "SQLSetStmtAttrW",
         ], DOCS_ODBC),
     },
     "ole32.dll": {

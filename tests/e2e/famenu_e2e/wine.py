@@ -161,13 +161,13 @@ class XWindow:
         click into it, Ctrl+A, Ctrl+C, and the X clipboard that Wine hands it to."""
         self.click(twips_box)
         self.keys("ctrl+a", "ctrl+c")
-        import tkinter  # only here: the X clipboard is read nowhere else
-        root = tkinter.Tk(screenName=self.desktop.env["DISPLAY"])
-        root.withdraw()
-        try:
-            return root.clipboard_get()
-        finally:
-            root.destroy()
+        # Wine takes the X clipboard as it handles the keys, a moment after they were sent.
+        def clipboard():
+            result = subprocess.run(["xclip", "-selection", "clipboard", "-out"], env=self.desktop.env,
+                                    capture_output=True, text=True, timeout=30)
+            return result.stdout if result.returncode == 0 else ""
+
+        return wait_until(clipboard, 10, "the label's text on the X clipboard", interval=0.2)
 
     def picture(self, path):
         subprocess.run(["import", "-window", self.id, path], env=self.desktop.env, check=True, timeout=30)
