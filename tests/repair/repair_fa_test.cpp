@@ -5,6 +5,7 @@
 #include "db/account_values.h"
 #include "period/check_period_state.h"
 #include "period/load_period_state.h"
+#include "support/repaired_set_snapshot.h"
 #include "support/scripted_messages.h"
 #include "support/scripted_repair_windows.h"
 #include "support/standin_fixture.h"
@@ -14,31 +15,10 @@
 namespace famenu {
 namespace {
 
+using testing::repairedSetSnapshot;
 using testing::ScriptedMessages;
 using testing::ScriptedRepairWindows;
 using testing::StandinFixture;
-
-// Everything a repair of account set 001, 2008 may touch, as text.
-std::vector<std::string> snapshot(const StandinFixture& standin)
-{
-    std::vector<std::string> values;
-    const auto add = [&](const ResultSet& result) {
-        for (std::size_t row = 0; row < result.rowCount(); ++row)
-            for (std::size_t column = 0; column < result.columnCount(); ++column)
-                values.push_back(result.value(row, column).value_or("NULL"));
-        values.emplace_back("|");
-    };
-    add(standin.queryOnSecondConnection(
-        "select cAcc_Id, iYear, cSub_Id, iModiPeri from QMSYSTEM..ua_account_sub "
-        "order by cAcc_Id, iYear, cSub_Id"));
-    add(standin.queryOnSecondConnection(
-        "select cName, cValue from AccInformation where cSysID='fa' order by cName", "QMDATA_001_2008"));
-    add(standin.queryOnSecondConnection("select iperiod, bflag_FA from GL_mend order by iperiod",
-                                        "QMDATA_001_2008"));
-    add(standin.queryOnSecondConnection("select iMonth, sModelID from fa_VtsObject order by iMonth, sModelID",
-                                        "QMDATA_001_2008"));
-    return values;
-}
 
 class RepairFATest : public ::testing::Test {
 protected:
@@ -241,11 +221,11 @@ TEST_F(RepairFATest, BackupNotConfirmedSendsNothingAndSaysNothing)
 
 TEST_F(RepairFATest, RefusedStatementLeavesEveryDatabaseAsItWas)
 {
-    const auto before = snapshot(standin);
+    const auto before = repairedSetSnapshot(standin);
     standin.failWhen("iLastSendDeprPeriod", {547, 0, 16, "The UPDATE statement conflicted with a rule."});
     repair(3);
 
-    EXPECT_EQ(snapshot(standin), before);
+    EXPECT_EQ(repairedSetSnapshot(standin), before);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败，数据库没有任何改动。"), std::string::npos);
     EXPECT_NE(messages.shown()[0].text.find("The UPDATE statement conflicted with a rule."),
@@ -255,11 +235,11 @@ TEST_F(RepairFATest, RefusedStatementLeavesEveryDatabaseAsItWas)
 
 TEST_F(RepairFATest, DroppedConnectionLeavesEveryDatabaseAsItWas)
 {
-    const auto before = snapshot(standin);
+    const auto before = repairedSetSnapshot(standin);
     standin.dropWhen("bflag_FA=0");
     repair(3);
 
-    EXPECT_EQ(snapshot(standin), before);
+    EXPECT_EQ(repairedSetSnapshot(standin), before);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败"), std::string::npos);
 }
@@ -278,7 +258,7 @@ class RepairWithBadValuesTest : public RepairFATest, public ::testing::WithParam
 TEST_P(RepairWithBadValuesTest, SendsNothingAndNamesTheAccountSet)
 {
     const BadValueCase& c = GetParam();
-    const auto before = snapshot(standin);
+    const auto before = repairedSetSnapshot(standin);
     standin.clearLog();
     state.accountId = c.accountId;
     state.fiscalYear = c.fiscalYear;
@@ -289,7 +269,7 @@ TEST_P(RepairWithBadValuesTest, SendsNothingAndNamesTheAccountSet)
         EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
     }
     EXPECT_TRUE(standin.batches().empty()) << ::testing::PrintToString(standin.batches());
-    EXPECT_EQ(snapshot(standin), before);
+    EXPECT_EQ(repairedSetSnapshot(standin), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RepairWithBadValuesTest,
@@ -332,10 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RepairFATest, ALargestMonthBeyondSixteenBitsFailsToConvertAndIsRolledBack)
 {
     standin.runScript("insert into QMDATA_001_2008..fa_VtsObject(iMonth, sModelID) values (32768, 1)");
-    const auto before = snapshot(standin);
+    const auto before = repairedSetSnapshot(standin);
     repair(3);
 
-    EXPECT_EQ(snapshot(standin), before);
+    EXPECT_EQ(repairedSetSnapshot(standin), before);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("固定资产菜单修复失败，数据库没有任何改动。"), std::string::npos);
     EXPECT_NE(messages.shown()[0].text.find("“32768”"), std::string::npos) << messages.shown()[0].text;

@@ -6,6 +6,7 @@
 #include "period/check_period_state.h"
 #include "period/load_period_state.h"
 #include "repair/repair_fa.h"
+#include "support/repaired_set_snapshot.h"
 #include "support/scripted_messages.h"
 #include "support/scripted_repair_windows.h"
 #include "support/standin_fixture.h"
@@ -15,32 +16,12 @@
 namespace famenu {
 namespace {
 
+using testing::repairedSetSnapshot;
 using testing::ScriptedMessages;
 using testing::ScriptedRepairWindows;
 using testing::StandinFixture;
 
 constexpr const char* kDatabase = "QMDATA_001_2008";
-
-// Everything a repair of account set 001, 2008 may touch, row for row, read by a plain client.
-std::vector<std::string> snapshot(const StandinFixture& standin)
-{
-    std::vector<std::string> values;
-    const auto add = [&](const ResultSet& result) {
-        for (std::size_t row = 0; row < result.rowCount(); ++row)
-            for (std::size_t column = 0; column < result.columnCount(); ++column)
-                values.push_back(result.value(row, column).value_or("NULL"));
-        values.emplace_back("|");
-    };
-    add(standin.queryOnSecondConnection(
-        "select cAcc_Id, iYear, cSub_Id, iModiPeri from QMSYSTEM..ua_account_sub "
-        "order by cAcc_Id, iYear, cSub_Id"));
-    add(standin.queryOnSecondConnection(
-        "select cSysID, cName, cValue from AccInformation order by cSysID, cName", kDatabase));
-    add(standin.queryOnSecondConnection("select iperiod, bflag_FA from GL_mend order by iperiod", kDatabase));
-    add(standin.queryOnSecondConnection("select iMonth, sModelID from fa_VtsObject order by iMonth, sModelID",
-                                        kDatabase));
-    return values;
-}
 
 // Keeps what had reached the server when the undo question came up.
 class RecordingAtTheQuestion : public ScriptedMessages {
@@ -69,7 +50,7 @@ protected:
         connection.setDefaultDatabase(kDatabase);
         state.accountId = "001";
         state.fiscalYear = "2008";
-        original = snapshot(standin);
+        original = repairedSetSnapshot(standin);
     }
     void repair(std::int16_t month)
     {
@@ -96,7 +77,7 @@ protected:
 TEST_F(UndoRepairTest, WrongMonthIsTakenBackExactlyAndTheRightOneRepairsClean)
 {
     repair(3);
-    ASSERT_NE(snapshot(standin), original);
+    ASSERT_NE(repairedSetSnapshot(standin), original);
     ASSERT_TRUE(recordKept());
     standin.clearLog();
 
@@ -114,7 +95,7 @@ TEST_F(UndoRepairTest, WrongMonthIsTakenBackExactlyAndTheRightOneRepairsClean)
     EXPECT_NE(messages.question.text.find("3 月的 3 行（sModelID 1、2、3）"), std::string::npos);
     EXPECT_NE(messages.question.details.find("delete from fa_VtsObject where imonth=3"), std::string::npos);
 
-    EXPECT_EQ(snapshot(standin), original);
+    EXPECT_EQ(repairedSetSnapshot(standin), original);
     EXPECT_EQ(messages.texts().back(), "固定资产菜单修复已撤销，请重新登陆W7！");
     EXPECT_EQ(lastMessage().style, MessageStyle::OkOnly);
     EXPECT_FALSE(recordKept());
@@ -151,12 +132,12 @@ TEST_F(UndoRepairTest, ReadsOnlyAfterTheBackupIsConfirmed)
 TEST_F(UndoRepairTest, NoSendsNothingAndKeepsTheRecord)
 {
     repair(3);
-    const auto repaired = snapshot(standin);
+    const auto repaired = repairedSetSnapshot(standin);
     standin.clearLog();
     messages.answer({MessageAnswer::No});
     EXPECT_EQ(undo(), UndoEnd::Declined);
     EXPECT_TRUE(standin.batches().empty());
-    EXPECT_EQ(snapshot(standin), repaired);
+    EXPECT_EQ(repairedSetSnapshot(standin), repaired);
     EXPECT_TRUE(recordKept());
 }
 
@@ -174,10 +155,10 @@ TEST_F(UndoRepairTest, AnotherSetOrYearOrServerHasNoRecord)
 TEST_F(UndoRepairTest, ALaterRepairReplacesTheRecord)
 {
     repair(3);
-    const auto afterFirst = snapshot(standin);
+    const auto afterFirst = repairedSetSnapshot(standin);
     repair(5);
     EXPECT_EQ(undo(), UndoEnd::Undone);
-    EXPECT_EQ(snapshot(standin), afterFirst);
+    EXPECT_EQ(repairedSetSnapshot(standin), afterFirst);
 }
 
 class UndoOnReleaseTest : public ::testing::TestWithParam<const char*> {};
@@ -197,13 +178,13 @@ TEST_P(UndoOnReleaseTest, TakesTheRepairBackExactly)
     ScriptedMessages messages;
     RepairRecords records;
     const RepairContext context{state, connection, userRegionalDates(), messages, &records};
-    const auto original = snapshot(standin);
+    const auto original = repairedSetSnapshot(standin);
 
     RepairFA(context, windows, repairInputs(context, "2008-03-15"));
-    ASSERT_NE(snapshot(standin), original);
+    ASSERT_NE(repairedSetSnapshot(standin), original);
     EXPECT_EQ(undoLastRepair(connection, messages, records, "001", "2008"), UndoEnd::Undone)
         << ::testing::PrintToString(messages.texts());
-    EXPECT_EQ(snapshot(standin), original);
+    EXPECT_EQ(repairedSetSnapshot(standin), original);
 }
 
 INSTANTIATE_TEST_SUITE_P(Release, UndoOnReleaseTest, ::testing::Values("2000", "2005", "2019"));
@@ -220,11 +201,11 @@ TEST_P(UndoRefusalTest, WritesNothingAndNamesTheChange)
 {
     repair(3);
     standin.runScript(GetParam().change);
-    const auto changed = snapshot(standin);
+    const auto changed = repairedSetSnapshot(standin);
 
     EXPECT_EQ(undo(), UndoEnd::Refused);
 
-    EXPECT_EQ(snapshot(standin), changed);
+    EXPECT_EQ(repairedSetSnapshot(standin), changed);
     EXPECT_EQ(lastMessage().style, MessageStyle::ExclamationOk);
     EXPECT_EQ(lastMessage().text.rfind(kUndoRefusedMessage, 0), 0u);
     EXPECT_NE(lastMessage().text.find(GetParam().named), std::string::npos) << lastMessage().text;
@@ -268,7 +249,7 @@ class UndoFaultTest : public UndoRepairTest, public ::testing::WithParamInterfac
 TEST_P(UndoFaultTest, LeavesTheRepairedStateAndKeepsTheRecord)
 {
     repair(3);
-    const auto repaired = snapshot(standin);
+    const auto repaired = repairedSetSnapshot(standin);
     if (GetParam().drop)
         standin.dropWhen(GetParam().pattern);
     else
@@ -277,7 +258,7 @@ TEST_P(UndoFaultTest, LeavesTheRepairedStateAndKeepsTheRecord)
     EXPECT_EQ(undo(), UndoEnd::Failed);
 
     standin.clearFaults();
-    EXPECT_EQ(snapshot(standin), repaired);
+    EXPECT_EQ(repairedSetSnapshot(standin), repaired);
     EXPECT_EQ(lastMessage().style, MessageStyle::ExclamationOk);
     EXPECT_EQ(lastMessage().text.rfind(kUndoFailedMessage, 0), 0u) << lastMessage().text;
     if (!GetParam().drop) {
